@@ -3,10 +3,11 @@
 #include "Game/Characters/Character.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 
-// A line a talking character says, shown to the one listening.
+// A line a talking character says, shown to the one listening: on a label, or on the speaker's speech line.
 
 namespace Marrowtide
 {
+class FloatingText;
 class TextLabel;
 
 class SpeechPanel : public PlimoEngine::MonoBehaviour
@@ -19,6 +20,9 @@ public:
     brenic::Ref<Character> get_Listener() { return listener; }
 
     brenic::Ref<TextLabel> label;
+    // A speaker in the world says the text on his speech line instead, for lineSeconds.
+    brenic::Ref<FloatingText> line;
+    float lineSeconds;
     // What the panel says; Show puts a text assigned here on the label too.
     brenic::Ref<System::String> text;
 

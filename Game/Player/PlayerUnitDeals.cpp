@@ -22,6 +22,7 @@
 #include "Game/Player/PlayerUnitWiring.h"
 #include "Game/Player/TradeDeal.h"
 #include "Game/World/EncounterManager.h"
+#include "Game/World/HintGiver.h"
 #include "Game/World/TargetRegistry.h"
 #include "Game/Interface/TextLines.h"
 
@@ -291,7 +292,15 @@ void PlayerUnit::Talk(Ref<NpcCharacter> other)
         return;
     dialogueAsset = brenic::As<DialogueAsset>(Ref<System::Object>(unit->GetDialogue(saveData)));
     dialogue = Exists(dialogueAsset) ? dialogueAsset->Resolve() : nullptr;
-    if (!dialogue || !Exists(currentMode) || !currentMode->CanTalk(Ref<Character>(partner)))
+    // Someone with no conversation of his own who knows where things lie tells it instead.
+    if (!dialogue)
+    {
+        Ref<HintGiver> giver = partner->GetComponent<HintGiver>();
+        if (Exists(giver) && Exists(currentMode) && currentMode->CanTalk(Ref<Character>(partner)))
+            giver->Talk(Ref<Character>(character));
+        return;
+    }
+    if (!Exists(currentMode) || !currentMode->CanTalk(Ref<Character>(partner)))
         return;
     Pause(true);
     dialogueOpen = true;

@@ -173,8 +173,9 @@ std::string RunStartRig()
 
 // After the run scene's objects: the chest's looter and the frame pacer. Beside the walk rig's objects the
 // scene's transfer screen is 2803; the chest is the first room's, of the tile on the maze's cell 0, 0, a
-// dead end under the seed, whose camp stands in its south-west corner, which the looter walks towards, on
-// to the room's strongbox against its back wall, which he opens, and back towards the camp.
+// dead end under the seed, whose camp stands in its south-west corner, which the looter walks towards and
+// whose worker he asks, on to the room's strongbox against its back wall, which he opens, and back towards
+// the camp.
 std::string RunLootRig(int quitAtFrame)
 {
     const std::vector<std::string> records = {
@@ -189,6 +190,8 @@ std::string RunLootRig(int quitAtFrame)
                            R"(,{"name":"chestId","type":"string","align":true,"value":"chest@0,0"})" +
                            R"(,{"name":"strongboxId","type":"string","align":true,"value":"strongbox@0,0"})" +
                            R"(,{"name":"strongboxAfter","type":"int","value":3})" +
+                           R"(,{"name":"hintGiverId","type":"string","align":true,"value":"Worker@0,0"})" +
+                           R"(,{"name":"askAfter","type":"int","value":2})" +
                            SceneReference("transfer", "TransferScreen", 2803) +
                            SceneReference("taps", "UiTapSimulator", 2050) + SceneReference("hudCamera", "Camera", 2028) +
                            R"(,{"name":"walkPoints","type":"vector","element":{"type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}]},"align":true,"value":[{"x":29,"y":0,"z":24},{"x":22,"y":0,"z":17},{"x":8,"y":0,"z":24},{"x":22,"y":0,"z":17}]})"),
@@ -444,9 +447,10 @@ TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndStartsCleanlyFirstAndAfter)
 // A run is left and taken up again as a person does it, across starts of the player on one save: after the
 // first launch's tutorial the title offers no run to continue, so "New run" starts one; the warden walks to
 // the chest, opens it and takes its first item, walks on towards the room's camp, whose worker and guard
-// its spawners place at their spots as he comes within their reach, and on to the room's strongbox, the
-// first of the caches the run hid its three key items in: opening it puts the key item it held into his
-// inventory. The player quits. The next start's title offers "Continue", which brings back the run in
+// its spawners place at their spots as he comes within their reach. Asked, the worker says on his speech
+// line which way the nearest cache lies, the room's strongbox, the first of the caches the run hid its
+// three key items in, and its marker shows over it; he walks on to it, and opening it puts the key item it
+// held into his inventory and takes the marker down. The player quits. The next start's title offers "Continue", which brings back the run in
 // progress: the warden where he stood, carrying what he took and the key item, the chest opened with what
 // was left in it, the strongbox's cache taken and empty, what he explored on the way, and the camp's people
 // back at once where they stood, under their ids.
@@ -470,10 +474,18 @@ TEST(GamePlayer, LootAndAKeyItemTakenInTheRunAreCarriedAgainAfterAQuitAndContinu
     EXPECT_EQ(loot.output.find("Tapped Continue"), std::string::npos) << "nothing to continue yet\n" << loot.output;
     ExpectInOrder(loot.output, {"Tapped New run", "Tapped Easy", "Run state at start 0", "Tap chest",
                                 "Tap chest again", "Transfer ", "Tap walk 29.0 24.0", "Tap walk 22.0 17.0",
-                                "Tap walk 8.0 24.0", "Strongbox cache holds ", "Tap strongbox", "Tap strongbox again",
+                                "Hint giver Worker@0,0 found, the strongbox's marker hidden", "Tap hint giver",
+                                "Tap hint giver again", "Hint giver says: What you seek lies ",
+                                "Strongbox cache hinted, its marker shown", "Tap walk 8.0 24.0",
+                                "Strongbox cache holds ", "Tap strongbox", "Tap strongbox again",
                                 "Strongbox transfer ", "Tap walk 22.0 17.0", "Run state now 1", "Looted: warden at ", "Looted: carried ",
-                                "Looted: chest opened holds ", "Looted: strongbox opened, its cache taken holds none",
-                                "Looted: people "});
+                                "Looted: chest opened holds ",
+                                "Looted: strongbox opened, its cache taken holds none, marker hidden", "Looted: people "});
+    // The worker points the way in one of the six directions, as the warden faces.
+    const std::string said = RestOfLine(loot.output, "Hint giver says: What you seek lies ");
+    const std::vector<std::string> ways = {"ahead.", "to the right.", "ahead to the right.", "behind to the right.",
+                                           "ahead to the left.", "behind to the left."};
+    EXPECT_NE(std::find(ways.begin(), ways.end(), said), ways.end()) << said << "\n" << loot.output;
     // The camp of the dead end on cell 0, 0, centred at (27.5, 27.5): the worker and the guard each on
     // the spot of his spawner; no raider's hold was near enough to spawn.
     const std::vector<Person> camp = PeopleIn(RestOfLine(loot.output, "Looted: people "));
@@ -503,7 +515,8 @@ TEST(GamePlayer, LootAndAKeyItemTakenInTheRunAreCarriedAgainAfterAQuitAndContinu
     EXPECT_EQ(after.output.find("Tapped New run"), std::string::npos) << after.output;
     ExpectInOrder(after.output, {"Tapped Continue", "Run state at start 1", "Run state now 1",
                                  "Continued: warden at ", "Continued: carried ", "Continued: chest opened holds ",
-                                 "Continued: strongbox opened, its cache taken holds none", "Continued: people "});
+                                 "Continued: strongbox opened, its cache taken holds none, marker hidden",
+                                 "Continued: people "});
     const std::vector<Person> back = PeopleIn(RestOfLine(after.output, "Continued: people "));
     ASSERT_EQ(back.size(), camp.size()) << after.output;
     for (size_t i = 0; i < back.size(); ++i)
@@ -528,7 +541,7 @@ TEST(GamePlayer, LootAndAKeyItemTakenInTheRunAreCarriedAgainAfterAQuitAndContinu
     EXPECT_NEAR(x2, x, 0.2f) << after.output;
     EXPECT_NEAR(z2, z, 0.2f) << after.output;
     for (const PlayerRun* each : {&first, &loot, &after})
-        for (const char* unexpected : {"Exception", "rror", "never opened", "missing"})
+        for (const char* unexpected : {"Exception", "rror", "never opened", "never spoke", "missing"})
             EXPECT_EQ(each->output.find(unexpected), std::string::npos) << unexpected << "\n" << each->output;
 }
 

@@ -1,6 +1,8 @@
 #include "Game/Characters/PlayerCharacter.h"
 #include "Game/Flow/SaveData.h"
+#include "Game/Interface/MeshToggle.h"
 #include "Game/Interface/Screens/InventorySlot.h"
+#include "Game/Interface/SpeechPanel.h"
 #include "Game/Interface/Screens/ItemPane.h"
 #include "Game/Interface/Screens/TransferScreen.h"
 #include "Game/Interface/UiTapSimulator.h"
@@ -11,6 +13,7 @@
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
 #include "Game/World/ExploredMap.h"
+#include "Game/World/HintGiver.h"
 #include "Game/World/ItemCache.h"
 #include "Game/World/ItemHolder.h"
 #include "Game/World/UnitSpawner.h"
@@ -18,6 +21,7 @@
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 #include "Managed/PlimoEngine/Core/SmallUtilities.h"
 #include "Managed/PlimoEngine/Core/Transform.h"
+#include "Managed/PlimoEngine/Rendering/Mesh.h"
 #include "Managed/PlimoEngine/Rendering/Camera.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
@@ -35,7 +39,9 @@ namespace PE = PlimoEngine;
 // the warden there and open it, a tap on the transfer panel's first chest item takes it, the close button
 // shuts the panel, and with walk points given the warden is tapped on over each towards the room's people
 // (who come as he nears their spawners); given a strongbox's id, two taps on that box open it too, after
-// the given number of walk points, and its panel is closed; then the player quits. A start that continues the run (run state 1 before the flow reads
+// the given number of walk points, and its panel is closed; given a hint giver's spawner id, two taps on
+// his unit after the given number of walk points ask him, and what he says is reported with the strongbox
+// cache's marker before and after; then the player quits. A start that continues the run (run state 1 before the flow reads
 // it) only reports. Each reports what the warden carries, what the chest holds, where he stands and how
 // many cells of the explored-area map he has seen, what the strongbox and its cache hold, and every spawner
 // of the world with its unit's place. The chest is the scene's, or the room's chest of the given id, found
@@ -54,6 +60,9 @@ public:
     Ref<M::UiTapSimulator> taps;
     Ref<PE::Camera> hudCamera;
     Ref<brenic::Array<PE::Vector3>> walkPoints;
+    Ref<System::String> hintGiverId;
+    // How many walk points are walked before the hint giver is asked.
+    int32_t askAfter;
 
 private:
     static std::string Text(Ref<System::String> text) { return text ? brenic::Strings::ToUtf8(text).c_str() : ""; }
@@ -97,7 +106,8 @@ private:
         {
             Ref<M::ItemCache> cache = strongbox->GetComponentInChildren<M::ItemCache>();
             LogLine(std::string(when) + ": strongbox " + (strongbox->IsOpened() ? "opened" : "closed") + ", its cache " +
-                    (cache->IsTaken() ? "taken" : "untouched") + " holds " + Listed(cache->holder->get_Items()));
+                    (cache->IsTaken() ? "taken" : "untouched") + " holds " + Listed(cache->holder->get_Items()) +
+                    ", marker " + Marker());
         }
         Ref<brenic::Array<Ref<M::UnitSpawner>>> spawners = PE::Object::FindObjectsOfType<M::UnitSpawner>();
         std::vector<std::string> people;
@@ -141,13 +151,31 @@ private:
         return nullptr;
     }
 
-    // A tap over the box, half a second for it to land.
-    void TapOn(Ref<M::LootChest> box, const char* line)
+    // A tap over the point, half a second for it to land.
+    void TapAt(PE::Vector3 at, const char* line)
     {
         LogLine(line);
-        taps->ScheduleTap(HudPointOver(box->get_Position()), 0.05f);
+        taps->ScheduleTap(HudPointOver(at), 0.05f);
         Wait(0.5f);
     }
+    void TapOn(Ref<M::LootChest> box, const char* line) { TapAt(box->get_Position(), line); }
+    // Whether the strongbox's cache shows its marker.
+    std::string Marker()
+    {
+        Ref<M::MeshToggle> marker = strongbox->GetComponentInChildren<M::ItemCache>()->marker;
+        if (!Exists(marker))
+            return "none";
+        return Exists(marker->onMesh) && marker->meshFilter->get_sharedMesh() == marker->onMesh ? "shown" : "hidden";
+    }
+    static Ref<PE::Component> SpawnedUnit(Ref<System::String> id)
+    {
+        Ref<brenic::Array<Ref<M::UnitSpawner>>> spawners = PE::Object::FindObjectsOfType<M::UnitSpawner>();
+        for (int32_t i = 0; i < spawners->GetLength(); ++i)
+            if (Text((*spawners)[i]->id) == Text(id) && Exists((*spawners)[i]->unit))
+                return Ref<PE::Component>((*spawners)[i]->unit);
+        return nullptr;
+    }
+
     // Whether the transfer panel lists the box's contents yet: the approach ends in the opening, which
     // fills it. A box that never opens ends the run.
     bool Listing(Ref<M::LootChest> box, const char* name)
@@ -234,6 +262,8 @@ private:
                 return;
             if (Exists(strongbox) && !strongboxOpened && walked == strongboxAfter)
                 step = 10;
+            else if (hintGiverId && !asked && walked == askAfter)
+                step = 20;
             else if (walked < walkPoints->GetLength())
                 step = 4;
             else
@@ -266,6 +296,41 @@ private:
             strongboxOpened = true;
             step = 4;
             break;
+        case 20:
+        {
+            asked = true;
+            Ref<PE::Component> unit = SpawnedUnit(hintGiverId);
+            hintGiver = Exists(unit) ? unit->GetComponent<M::HintGiver>() : nullptr;
+            LogLine("Hint giver " + Text(hintGiverId) + (Exists(hintGiver) ? " found" : " missing") +
+                    ", the strongbox's marker " + Marker());
+            if (!Exists(hintGiver))
+            {
+                step = 4;
+                return;
+            }
+            TapAt(hintGiver->get_transform()->get_position(), "Tap hint giver");
+            break;
+        }
+        case 21:
+            TapAt(hintGiver->get_transform()->get_position(), "Tap hint giver again");
+            break;
+        case 22:
+            if (!Exists(hintGiver->speechPanel->get_Listener()))
+            {
+                if (PE::Time::get_time() - waitUntil > 40.0f)
+                {
+                    LogLine("The hint giver never spoke");
+                    step = 4;
+                }
+                return;
+            }
+            LogLine("Hint giver says: " + Text(hintGiver->speechPanel->text));
+            LogLine("Strongbox cache " +
+                    std::string(M::ItemCache::IsHinted(strongbox->GetComponentInChildren<M::ItemCache>()) ? "hinted"
+                                                                                                           : "not hinted") +
+                    ", its marker " + Marker());
+            step = 4;
+            break;
         default:
             break;
         }
@@ -273,6 +338,8 @@ private:
 
     Ref<M::LootChest> strongbox;
     bool strongboxOpened;
+    Ref<M::HintGiver> hintGiver;
+    bool asked;
     int32_t step;
     float waitUntil;
     bool continued;
@@ -296,6 +363,10 @@ PLIMO_DESCRIBE(RunLootScript, kMarrowtideTestsImage, "", "RunLootScript")
         .Field("taps", &RunLootScript::taps, brenic::kFieldPublic)
         .Field("hudCamera", &RunLootScript::hudCamera, brenic::kFieldPublic)
         .Field("walkPoints", &RunLootScript::walkPoints, brenic::kFieldPublic)
+        .Field("hintGiverId", &RunLootScript::hintGiverId, brenic::kFieldPublic)
+        .Field("askAfter", &RunLootScript::askAfter, brenic::kFieldPublic)
+        .Field("hintGiver", &RunLootScript::hintGiver)
+        .Field("asked", &RunLootScript::asked)
         .Field("step", &RunLootScript::step)
         .Field("waitUntil", &RunLootScript::waitUntil)
         .Field("continued", &RunLootScript::continued)

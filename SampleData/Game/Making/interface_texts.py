@@ -33,8 +33,10 @@ LINES = {
     "UseBonus": "Restores {0}", "EquippedBonus": "Bonus +{0}", "WearBonus": "Wear for +{0}", "Weight": "{0}.{1} kg",
     "DealRefused": "Not worth my while.", "MissingItem": "You have too few of {0}.",
     "SoundOn": "Sound on", "SoundOff": "Sound off",
-    # What a hint giver says once he has nothing more to point at.
+    # What a hint giver says once he has nothing more to point at, and the way he points ({0} the direction,
+    # as the player faces).
     "NothingLeft": "There is nothing left to find around here.", "AlreadyPointed": "I have already told you where to look.",
+    "CacheHint": "What you seek lies {0}.",
 }
 
 
@@ -108,6 +110,12 @@ def table_texts(objs, first):
             {"name": "text", "type": "PPtr<$BitmapText>", "value": _ref(o['localIdentifier'])}]))
         _field(by_id[go], 'm_Component')['value'].append({"component": _ref(i)})
         _field(o, 'text')['value'] = ""
+
+
+def table_of(objs):
+    """The identifier of the scene's text table (the one table_texts() wrote)."""
+    return next(o['localIdentifier'] for o in objs
+                if o.get('className') == 'MonoBehaviour' and _field(o, 'm_Name')['value'] == "Interface texts")
 
 
 def add_entries(objs, keys):

@@ -827,8 +827,42 @@ if SHIFT:
             at['z'] += SHIFT
 
 # Name plates over the elder and the trader, the warden's speech line, the action-point bar's looks and the
-# game's lines in the text table (world_labels.py).
-__import__('world_labels').add(SceneWriter(), 2025) if 'explore' in src else None
+# game's lines in the text table (world_labels.py); the camps' workers get speech lines of their own.
+HINT_GIVERS = [tr for name, _, tr in spawned_people if name == "Worker"]
+speech_lines = __import__('world_labels').add(SceneWriter(), 2025, HINT_GIVERS) if 'explore' in src else {}
+
+# The camps' workers know where the run hid its key items: asked, one says on his speech line in which
+# direction the nearest cache no hint has pointed at lies, which shows that cache's marker. They share one
+# provider, so that a second asked points at the same cache. The caches say it in the game's lines.
+def hint_givers():
+    if not speech_lines:
+        return
+    w = SceneWriter()
+    provider, scripts = 2000020, 2000010
+    for k, name in enumerate(("HintProvider", "HintGiver", "SpeechPanel")):
+        script(scripts + k, name)
+    gameobject(provider, "Hints", [provider + 1, provider + 2])
+    transform(provider + 1, provider, (0, 0, 0))
+    behaviour(provider + 2, provider, scripts, [])
+    for n, tr in enumerate(HINT_GIVERS):
+        go, panel = w.owner(tr), 2000030 + 2 * n
+        behaviour(panel, go, scripts + 2, [
+            {"name": "label", "type": "PPtr<$TextLabel>", "value": ref(0)},
+            {"name": "text", "type": "string", "value": "", "align": True},
+            {"name": "line", "type": "PPtr<$FloatingText>", "value": ref(speech_lines[tr])},
+            {"name": "lineSeconds", "type": "float", "value": 5.0}])
+        behaviour(panel + 1, go, scripts + 1, [
+            {"name": "provider", "type": "PPtr<$HintProvider>", "value": ref(provider + 2)},
+            {"name": "speechPanel", "type": "PPtr<$SpeechPanel>", "value": ref(panel)}])
+        w.add_component(go, panel)
+        w.add_component(go, panel + 1)
+    table = __import__('interface_texts').table_of(objs)
+    for o in objs:
+        if o.get('className') == 'MonoBehaviour' and F(o, 'm_Script')['value']['pathID'] == KEY_SCRIPTS:
+            F(o, 'textTable')['value'] = ref(table)
+            F(o, 'textId')['value'] = __import__('interface_texts').LINES_SECTION
+            F(o, 'textVariant')['value'] = "CacheHint"
+hint_givers()
 # The tutorial says the game's lines too: they go into the table its front already reads.
 __import__('interface_texts').lines_for_fronts(objs) if 'explore' not in src else None
 

@@ -128,6 +128,8 @@ def shape_codes(columns, rows):
 CONTENTS, TILE_IDS_SCRIPT = 81010, 81000
 PEOPLE = 600010
 STRONGBOX_ART, STRONGBOXES = 930000, 931000
+# The caches' markers: their script and art, then 10 per tile.
+MARKER_ART, MARKERS = 2000000, 2001000
 
 
 def is_dead_end(code):
@@ -179,6 +181,12 @@ def add_tiles(scene, first, floor_material, wall_material, surface_script, link_
     scene.mesh(strongbox_mesh, "Strongbox", {"kind": "box", "size": strongbox['size'], "bevel": 0.05, "bevelSegments": 1})
     scene.texture(iron_texture, "Strongbox Iron", {"kind": "planks", "planks": 3, "seed": 9, "color": "5a5e66", "gapColor": "26282c"})
     scene.material(iron_material, "Strongbox Iron", iron_texture)
+    # A hinted cache's marker: a gold point hanging over its strongbox, shown once a hint pointed at it.
+    marker_script, marker_mesh, gold_texture, gold_material = MARKER_ART, MARKER_ART + 1, MARKER_ART + 2, MARKER_ART + 3
+    scene.script(marker_script, "MeshToggle")
+    scene.mesh(marker_mesh, "Cache Marker", {"kind": "cone", "radius": 0.5, "height": 1.1, "segments": 12})
+    scene.texture(gold_texture, "Cache Marker Gold", {"kind": "flat", "color": "f0b020"})
+    scene.material(gold_material, "Cache Marker Gold", gold_texture)
     # Ordered before the tile's other scripts: clones wake by their scripts' execution order.
     scene.script(TILE_IDS_SCRIPT, "TileIds", order=-200)
     half = t['size'] / 2
@@ -341,7 +349,8 @@ def add_tiles(scene, first, floor_material, wall_material, surface_script, link_
         x, z = strongbox_spot(code)
         cache = safe + 10
         scene.gameobject(safe, "Strongbox", [safe + 1, safe + 2])
-        scene.transform(safe + 1, safe, (x, strongbox['size'][1] / 2, z), tr, [safe + 4, cache + 1])
+        marker = MARKERS + 10 * n
+        scene.transform(safe + 1, safe, (x, strongbox['size'][1] / 2, z), tr, [safe + 4, cache + 1, marker + 1])
         scene.behaviour(safe + 2, safe, chest_script, [
             {"name": "radius", "type": "float", "value": 0.6}, {"name": "reachRadius", "type": "float", "value": 1.8},
             {"name": "hidden", "type": "bool", "value": False, "align": True},
@@ -363,9 +372,18 @@ def add_tiles(scene, first, floor_material, wall_material, surface_script, link_
             {"name": "textId", "type": "string", "value": "", "align": True},
             {"name": "textVariant", "type": "string", "value": "", "align": True},
             {"name": "holder", "type": "PPtr<$ItemHolder>", "value": scene.ref(cache + 3)},
-            {"name": "marker", "type": "PPtr<$MeshToggle>", "value": scene.ref(0)}])
+            {"name": "marker", "type": "PPtr<$MeshToggle>", "value": scene.ref(marker + 4)}])
         scene.behaviour(cache + 3, cache, holder_script, [
             {"name": "items", "type": "vector", "element": {"type": "PPtr<$Item>"}, "value": []}])
+        # Its marker shows no mesh until the cache is hinted; the point hangs tip down over the box.
+        scene.gameobject(marker, "Cache marker", [marker + 1, marker + 2, marker + 3, marker + 4])
+        scene.transform(marker + 1, marker, (0, 1.9, 0), safe + 1, (), (1, 0, 0, 0))
+        scene.renderer(marker + 2, marker + 3, marker, 0, gold_material, shadows=0)
+        scene.behaviour(marker + 4, marker, marker_script, [
+            {"name": "meshFilter", "type": "PPtr<MeshFilter>", "value": scene.ref(marker + 2)},
+            {"name": "offMesh", "type": "PPtr<Mesh>", "value": scene.ref(0)},
+            {"name": "onMesh", "type": "PPtr<Mesh>", "value": scene.ref(marker_mesh)},
+            {"name": "marker", "type": "PPtr<$UiElement>", "value": scene.ref(0)}])
         # The room's people: each spawner stands on its spot, turned the way its unit will face.
         people = d['people']
         for spawner, person in spawners:

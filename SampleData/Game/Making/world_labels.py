@@ -124,14 +124,15 @@ def speech_bubble(ui, plate, character):
     w.set_field(character, "labels", "PPtr<GameObject>", ref(w.owner(plate)))
 
 
-def speech_line(ui, facing):
-    """The warden's speech line over his head: it shows nothing until he says something (its frame is clear
-    and its words empty), then fades in, holds and fades out, turned to the camera whichever way he walks."""
+def speech_line(ui, facing, owner=WARDEN):
+    """A speech line over a person's head (the warden's unless another owner transform is given): it shows
+    nothing until he says something (its frame is clear and its words empty), then fades in, holds and fades
+    out, turned to the camera whichever way he walks."""
     w = ui.w
     root, tr, line = ui.take(3)
     w.gameobject(root, "Speech line", [tr, line])
-    w.transform(tr, root, (0, 2.3, 0), father=WARDEN)
-    w.child(WARDEN, tr)
+    w.transform(tr, root, (0, 2.3, 0), father=owner)
+    w.child(owner, tr)
     w.field(tr, 'm_LocalScale').update({"x": WORLD_SCALE, "y": WORLD_SCALE, "z": WORLD_SCALE})
     frame, frame_tr, frame_filt, frame_rend, frame_mesh = ui.take(5)
     w.gameobject(frame, "Frame", [frame_tr, frame_filt, frame_rend, frame_mesh])
@@ -154,7 +155,8 @@ def speech_line(ui, facing):
         {"name": "facingEuler", "type": "Vector3f", "fields": [{"name": n, "type": "float"} for n in "xyz"],
          "value": euler(facing)},
         {"name": "duration", "type": "float", "value": 0.0}])
-    w.set_field(WARDEN_CHARACTER, "speechLine", "PPtr<$FloatingText>", w.ref(line))
+    if owner == WARDEN:
+        w.set_field(WARDEN_CHARACTER, "speechLine", "PPtr<$FloatingText>", w.ref(line))
     return line
 
 
@@ -213,10 +215,12 @@ def action_points(ui):
     w.set_field(POINTS_ROW, "extraWidth", "float", 14)
 
 
-def add(w, camera):
-    """w: make_run_scene's SceneWriter; camera: the main camera, whose turn the world texts take."""
+def add(w, camera, speakers=()):
+    """w: make_run_scene's SceneWriter; camera: the main camera, whose turn the world texts take; speakers:
+    the transforms of other people who get a speech line of their own (identifiers from 2000200). Returns
+    the speakers' lines by their transforms."""
     if not all(exists(w, i) for i in (WARDEN, WARDEN_CHARACTER, POINTS_ROW, camera)):
-        return
+        return {}
     camera = w.owner(camera)
     ui = Ui(w, 500100)
     ui.next_script = 500000
@@ -226,6 +230,9 @@ def add(w, camera):
     plates = [(name_plate(ui, table, person, entry, facing), character) for person, entry, character in PLATES
               if exists(w, person)]
     speech_line(ui, facing)
+    others = Ui(w, 2000200)
+    others.next_script = 2000050
+    lines = {owner: speech_line(others, facing, owner) for owner in speakers}
     action_points(ui)
     # What the warden and the HUD say comes from the same table, through the scene's table front.
     interface_texts.add_lines(w.objs, ui.take(3)[0], ui.script("LocalizedTable"))
@@ -244,3 +251,4 @@ def add(w, camera):
                 {"name": "combatant", "type": "PPtr<$Combatant>", "value": w.ref(character)},
                 {"name": "labelsOnly", "type": "bool", "value": True, "align": True}])
             w.add_component(go, concealed)
+    return lines
