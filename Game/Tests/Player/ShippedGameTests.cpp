@@ -171,35 +171,55 @@ std::string RunStartRig()
     return json + "]";
 }
 
-// After the run scene's objects: the chest's looter and the frame pacer. Beside the walk rig's objects the
-// scene's transfer screen is 2803; the chest is the first room's, of the tile on the maze's cell 0, 0, a
-// dead end under the seed, whose camp stands in its south-west corner, which the looter walks towards and
-// whose worker he asks, on to the room's strongbox against its back wall, which he opens, and back towards
-// the camp.
-std::string RunLootRig(int quitAtFrame)
+// After the run scene's objects: the chest's looter, given its fields, the maze's seed and the frame pacer.
+// Beside the walk rig's objects the scene's transfer screen is 2803.
+std::string LooterRig(int quitAtFrame, const char* seed, const std::string& fields)
 {
     const std::vector<std::string> records = {
         SceneScript(5150, "FixedSeed", "MarrowtideTests.dll"), SceneObject(5151, "Seed", {5153}),
-        SceneBehaviour(5153, 5151, 5150, kRunSeed),
+        SceneBehaviour(5153, 5151, 5150, seed),
         SceneScript(5100, "RunLootScript", "MarrowtideTests.dll"),
         R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]})",
         SceneObject(5110, "Test rig", {5112, 5113}),
         SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":)" + std::to_string(quitAtFrame) + "}"),
         SceneBehaviour(5113, 5110, 5100,
                        SceneReference("player", "PlayerUnit", 2341) +
-                           R"(,{"name":"chestId","type":"string","align":true,"value":"chest@0,0"})" +
-                           R"(,{"name":"strongboxId","type":"string","align":true,"value":"strongbox@0,0"})" +
-                           R"(,{"name":"strongboxAfter","type":"int","value":3})" +
-                           R"(,{"name":"hintGiverId","type":"string","align":true,"value":"Worker@0,0"})" +
-                           R"(,{"name":"askAfter","type":"int","value":2})" +
+                           R"(,{"name":"chestId","type":"string","align":true,"value":"chest@0,0"})" + fields +
                            SceneReference("transfer", "TransferScreen", 2803) +
-                           SceneReference("taps", "UiTapSimulator", 2050) + SceneReference("hudCamera", "Camera", 2028) +
-                           R"(,{"name":"walkPoints","type":"vector","element":{"type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}]},"align":true,"value":[{"x":29,"y":0,"z":24},{"x":22,"y":0,"z":17},{"x":8,"y":0,"z":24},{"x":22,"y":0,"z":17}]})"),
+                           SceneReference("taps", "UiTapSimulator", 2050) + SceneReference("hudCamera", "Camera", 2028)),
     };
     std::string json = "[";
     for (const std::string& record : records)
         json += (json.size() > 1 ? "," : "") + record;
     return json + "]";
+}
+
+std::string WalkPoints(const std::string& points)
+{
+    return R"(,{"name":"walkPoints","type":"vector","element":{"type":"Vector3f","fields":[{"name":"x","type":"float"},{"name":"y","type":"float"},{"name":"z","type":"float"}]},"align":true,"value":[)" +
+           points + "]}";
+}
+
+// The looter of the first room's chest, of the tile on the maze's cell 0, 0, a dead end under the seed,
+// whose camp stands in its south-west corner, which the looter walks towards and whose worker he asks, on
+// to the room's strongbox against its back wall, which he opens, and back towards the camp.
+std::string RunLootRig(int quitAtFrame)
+{
+    return LooterRig(quitAtFrame, kRunSeed,
+                     R"(,{"name":"strongboxId","type":"string","align":true,"value":"strongbox@0,0"})"
+                     R"(,{"name":"strongboxAfter","type":"int","value":3})"
+                     R"(,{"name":"hintGiverId","type":"string","align":true,"value":"Worker@0,0"})"
+                     R"(,{"name":"askAfter","type":"int","value":2})" +
+                         WalkPoints(R"({"x":29,"y":0,"z":24},{"x":22,"y":0,"z":17},{"x":8,"y":0,"z":24},{"x":22,"y":0,"z":17})"));
+}
+
+// Under this seed the maze's first room, on cell 0, 0, is a raiders' hold, its gunner's spawner at (47.5,
+// 47.5) in the north-east of the room: the looter takes from its chest and walks on towards the spawner,
+// to within its reach.
+const char* const kHoldSeed = R"(,{"name":"seed","type":"int","value":9})";
+std::string RunHoldRig()
+{
+    return LooterRig(20000, kHoldSeed, WalkPoints(R"({"x":38,"y":0,"z":38})"));
 }
 
 // After the tutorial scene's objects: its driver, which leaves the scene's end to take the player on, a
@@ -542,6 +562,52 @@ TEST(GamePlayer, LootAndAKeyItemTakenInTheRunAreCarriedAgainAfterAQuitAndContinu
     EXPECT_NEAR(z2, z, 0.2f) << after.output;
     for (const PlayerRun* each : {&first, &loot, &after})
         for (const char* unexpected : {"Exception", "rror", "never opened", "never spoke", "missing"})
+            EXPECT_EQ(each->output.find(unexpected), std::string::npos) << unexpected << "\n" << each->output;
+}
+
+// A raiders' hold's gunner is a unit of the room's spawner, kept with the world: the run starts with no one
+// in the room, the gunner beyond the spawner's reach of the warden, who walks from the chest towards it;
+// once he is within its reach (but no nearer than its near range) the gunner comes, once, on the spawner's
+// spot, under the cell's id. The next start continues the run and the gunner is back at once where he was saved.
+TEST(GamePlayer, TheRunsHoldSpawnsItsGunnerAsTheWardenNearsAndAContinuedRunBringsHimBack)
+{
+    BundleFiles files = ShippedFiles("Game.json");
+    GameSceneFileInto(files, "level0", "Game.json", RunHoldRig().c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle("ShippedHold", files, false);
+    DataHome dataHome(bundle.parent_path() / "ShippedHoldHome");
+
+    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 20000");
+    ASSERT_EQ(0, run.status) << run.output;
+    ExpectInOrder(run.output, {"Run state at start 0", "Tap chest", "Transfer ", "Tap walk 38.0 38.0",
+                               "Spawned Gunner@0,0 Gunner at 47.5 47.5, the warden at ", "Looted: people "});
+    EXPECT_EQ(CountOf(run.output, "\nSpawned "), 1u) << run.output;
+    // He came as the warden walked into the spawner's reach: between its near and far ranges, 12 and 20.
+    float x = 0, z = 0;
+    ASSERT_TRUE(NumbersAfter(run.output, ", the warden at ", x, z)) << run.output;
+    const float reach = std::hypot(x - 47.5f, z - 47.5f);
+    EXPECT_GE(reach, 12.0f) << run.output;
+    EXPECT_LT(reach, 20.0f) << run.output;
+    const std::vector<Person> hold = PeopleIn(RestOfLine(run.output, "Looted: people "));
+    ASSERT_EQ(hold.size(), 1u) << run.output;
+    EXPECT_EQ(hold[0].id, "Gunner@0,0") << run.output;
+    EXPECT_EQ(hold[0].name, "Gunner") << run.output;
+    EXPECT_NEAR(hold[0].x, 47.5f, 0.5f) << run.output;
+    EXPECT_NEAR(hold[0].z, 47.5f, 0.5f) << run.output;
+
+    const PlayerRun after = RunPlayer(bundle, "-batchmode -frames 6000");
+    ASSERT_EQ(0, after.status) << after.output;
+    ExpectInOrder(after.output, {"Run state at start 1", "Continued: people "});
+    // He stood there before any spawner's first look, every twentieth frame: brought back from his saved
+    // place as the warden was attached, not spawned anew.
+    EXPECT_EQ(CountOf(after.output, "\nSpawned "), 0u) << after.output;
+    const std::vector<Person> back = PeopleIn(RestOfLine(after.output, "Continued: people "));
+    ASSERT_EQ(back.size(), 1u) << after.output;
+    EXPECT_EQ(back[0].id, "Gunner@0,0") << after.output;
+    EXPECT_NEAR(back[0].x, hold[0].x, 0.2f) << after.output;
+    EXPECT_NEAR(back[0].z, hold[0].z, 0.2f) << after.output;
+    for (const PlayerRun* each : {&run, &after})
+        for (const char* unexpected : {"Exception", "rror", "never opened", "missing"})
             EXPECT_EQ(each->output.find(unexpected), std::string::npos) << unexpected << "\n" << each->output;
 }
 

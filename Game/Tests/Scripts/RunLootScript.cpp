@@ -41,7 +41,8 @@ namespace PE = PlimoEngine;
 // (who come as he nears their spawners); given a strongbox's id, two taps on that box open it too, after
 // the given number of walk points, and its panel is closed; given a hint giver's spawner id, two taps on
 // his unit after the given number of walk points ask him, and what he says is reported with the strongbox
-// cache's marker before and after; then the player quits. A start that continues the run (run state 1 before the flow reads
+// cache's marker before and after; then the player quits. Every spawn of a spawner of the world from the
+// chest's finding on is reported with where the warden stood. A start that continues the run (run state 1 before the flow reads
 // it) only reports. Each reports what the warden carries, what the chest holds, where he stands and how
 // many cells of the explored-area map he has seen, what the strongbox and its cache hold, and every spawner
 // of the world with its unit's place. The chest is the scene's, or the room's chest of the given id, found
@@ -191,6 +192,16 @@ private:
         return false;
     }
 
+    void OnSpawned(Ref<M::UnitSpawner> spawner, Ref<M::Character> unit)
+    {
+        const PE::Vector3 at = unit->get_transform()->get_position();
+        const PE::Vector3 warden = player->get_Character()->get_transform()->get_position();
+        char line[160];
+        std::snprintf(line, sizeof line, "Spawned %s %s at %.1f %.1f, the warden at %.1f %.1f", Text(spawner->id).c_str(),
+                      Text(unit->get_name()).c_str(), at.x, at.z, warden.x, warden.z);
+        LogLine(line);
+    }
+
     void Awake()
     {
         continued = M::SaveData::get_State() == 1;
@@ -208,6 +219,10 @@ private:
             if (strongboxId)
                 strongbox = FindChest(strongboxId);
             LogLine("Chest " + Text(chestId) + (Exists(chest) ? " found" : " missing"));
+            Ref<brenic::Array<Ref<M::UnitSpawner>>> spawners = PE::Object::FindObjectsOfType<M::UnitSpawner>();
+            for (int32_t i = 0; i < spawners->GetLength(); ++i)
+                (*spawners)[i]->add_Spawned(brenic::NewDelegate<M::UnitSpawner::SpawnHandler>(
+                    Ref<System::Object>(this), brenic::FindMethod(brenic::ClassOf<RunLootScript>(), "OnSpawned", 2)));
             if (strongboxId)
                 LogLine("Strongbox " + Text(strongboxId) + (Exists(strongbox) ? " found" : " missing"));
             if (!Exists(chest))
@@ -375,4 +390,5 @@ PLIMO_DESCRIBE(RunLootScript, kMarrowtideTestsImage, "", "RunLootScript")
         .Field("walkStarted", &RunLootScript::walkStarted);
     d.Method("Awake", &RunLootScript::Awake);
     d.Method("Update", &RunLootScript::Update);
+    d.Method("OnSpawned", &RunLootScript::OnSpawned);
 }
