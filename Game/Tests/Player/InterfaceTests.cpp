@@ -728,12 +728,13 @@ TEST(GamePlayer, TheRunsInventoryShowsItsFramedBackButton)
 namespace
 {
 // The run's order marks (400103) watched: the move mark for its first frames after the warden's first walk
-// is tapped, and the battle's first bracket, held still a few frames in until the release frame.
-std::string OrderMarkWatchRig(int pulseFrames, int captureAfterFrames)
+// is tapped, and the run's first bracket, held still a few frames in until the release frame. The watch's
+// records are numbered from `first`.
+std::string OrderMarkWatchRig(int pulseFrames, int captureAfterFrames, int first = 5171)
 {
-    return std::string(",") + SceneScript(5171, "OrderMarkWatch", "MarrowtideTests.dll") + "," +
-           SceneObject(5172, "Order mark watch", {5174}) + "," +
-           SceneBehaviour(5174, 5172, 5171,
+    return std::string(",") + SceneScript(first, "OrderMarkWatch", "MarrowtideTests.dll") + "," +
+           SceneObject(first + 1, "Order mark watch", {first + 3}) + "," +
+           SceneBehaviour(first + 3, first + 1, first,
                           SceneReference("markers", "MarkerPool", 400103) + IntField("pulseFrames", pulseFrames) +
                               IntField("captureAfterFrames", captureAfterFrames));
 }
@@ -751,6 +752,15 @@ bool IsEmber(const uint8_t* p)
 bool IsRed(const uint8_t* p)
 {
     return p[0] > 170 && p[1] < 60 && p[2] < 60;
+}
+// The refusal cross's red, warmer than a foe's bracket.
+bool IsRefusalRed(const uint8_t* p)
+{
+    return p[0] > 180 && p[1] > 40 && p[1] < 120 && p[2] < 100;
+}
+bool IsYellow(const uint8_t* p)
+{
+    return p[0] > 170 && p[1] > 150 && p[2] < 90;
 }
 
 struct MarkSeen
@@ -816,7 +826,8 @@ fs::path SavedFrameAfter(const fs::path& bundle, const std::string& output, cons
 
 // The warden's first walk leaves the teal move mark where it ends, landing with its pulse: twice its size and
 // faint as it appears, shrinking onto its spot as it fades in, whole and small half a second on. In the battle
-// his first tap on the raider, who stands beyond reach, shows the way there, teal steps while the turn's points
+// a tap on ground past the raider, which the warden has not seen, shows the refusal cross; his first tap on
+// the raider, who stands beyond reach, shows the way there, teal steps while the turn's points
 // last and ember ones beyond, and frames the raider in the hostile red bracket with his name above and his
 // health below.
 void ExpectTheOrders(const fs::path& bundle, const std::string& output, int lastPulseFrame)
@@ -847,6 +858,25 @@ void ExpectTheOrders(const fs::path& bundle, const std::string& output, int last
     EXPECT_GT(growing.pixels, faint.pixels);
     EXPECT_GT(growing.reach, whole.reach + 3) << "still wider than where it lands";
 
+    // A tap on ground the warden has not seen, past the raider, shows no way there but the refusal cross
+    // where he tapped, its red bright over the dim floor.
+    ExpectInOrder(output, {"Mode 2", "Tap the ground ", "Refusal mark shown in frame ", "Refusal saved in frame ",
+                           "Tap the raider"});
+    {
+        const size_t saved = output.find("Refusal saved in frame ");
+        ASSERT_NE(saved, std::string::npos) << output;
+        int frame = 0;
+        ScreenPoint cross;
+        ASSERT_EQ(std::sscanf(output.c_str() + saved, "Refusal saved in frame %d at %d %d", &frame, &cross.x, &cross.y),
+                  3)
+            << output.substr(saved, 80);
+        const CapturedFrame refused = ReadFrame(bundle / ("battle-" + std::to_string(frame) + ".png"));
+        ASSERT_GT(refused.width, 0) << output;
+        const MarkSeen red = ColourAround(refused, cross, 24, IsRefusalRed);
+        EXPECT_GT(red.pixels, 40) << "the cross at " << cross.x << " " << cross.y;
+        EXPECT_EQ(ColourAround(refused, cross, 24, IsTeal).pixels, 0) << "no way there";
+    }
+
     // The bracket, its name and numbers, and the way there, on the frame saved as they were written.
     const fs::path png = SavedFrameAfter(bundle, output, "Bracket saved in frame ");
     const CapturedFrame held = ReadFrame(png);
@@ -876,6 +906,7 @@ void ExpectTheOrders(const fs::path& bundle, const std::string& output, int last
     EXPECT_GT(health, 0);
     EXPECT_GT(under.y, bottomRight.y);
     EXPECT_EQ(ReadWorldTextInFrame(png, under.x - 30, under.y - 14, 60, 28), std::to_string(health));
+    EXPECT_NE(output.find("Bracket alert sign hidden"), std::string::npos) << "a foe's bracket bears no alert sign";
     const size_t path = output.find("Path marks:");
     ASSERT_NE(path, std::string::npos);
     const std::string marksLine = output.substr(path, output.find('\n', path) - path);
@@ -964,7 +995,8 @@ void ExpectTheDamageNumber(const fs::path& bundle, const std::string& output)
 TEST(GamePlayer, TheRunsFirstBattleShowsItsOrdersTheActionPanelAndTheDamageNumberOfAHit)
 {
     constexpr int kFirstFrame = 9, kLastFrame = 45, kFrameLimit = 8000;
-    const std::string rig = BattleHudRig(kFrameLimit, 1, OrderMarkWatchRig(40, 8) + DamageNumberWatchRig(8));
+    const std::string rig = BattleHudRig(kFrameLimit, 1, OrderMarkWatchRig(40, 8) + DamageNumberWatchRig(8),
+                                         R"(,{"name":"refuseBeyond","type":"float","value":8})");
     const fs::path bundle = MakeBundle("FirstBattleMoments", ShippedRunSceneFiles(rig.c_str(), "0.02",
                                                                                   {{kDamageNumberPrefab, kLoggedDamageNumberScript}}),
                                        false);
@@ -1043,8 +1075,9 @@ std::string PeopleTalkRig(int plateFrame, int talkAtFrame, int closeAtFrame)
 
 // The run as it starts: the elder and the trader stand near the warden with their roles over their heads,
 // gold words in the outlined world font on a bar stretched to them, read by tesseract over the lit floor
-// where each plate is seen. Then the warden talks with the elder, whose words stand over his head on a
-// bubble above his plate while the conversation shows them, read there too, and gone with the farewell.
+// where each plate is seen. The warden's tap on the elder frames him in the neutral bracket, and the two
+// talk: the elder's words stand over his head on a bubble above his plate while the conversation shows
+// them, read there too, and gone with the farewell.
 TEST(GamePlayer, TheRunsPeopleWearNamePlatesAndSayTheirWordsOnBubblesOverThem)
 {
     constexpr int kTalk = 62, kClose = 230;
@@ -1052,6 +1085,7 @@ TEST(GamePlayer, TheRunsPeopleWearNamePlatesAndSayTheirWordsOnBubblesOverThem)
                                 .append(FramePacerRig(kClose + 40))
                                 .append(WorldTextWatchRig({kElderName, kTraderName, kElderWords}, 60))
                                 .append(PeopleTalkRig(60, kTalk, kClose))
+                                .append(OrderMarkWatchRig(0, 3, 2200010))
                                 .append("]");
     const fs::path bundle = MakeBundle("NamePlates", ShippedRunSceneFiles(rig.c_str(), "0.02"), false);
     DataHome dataHome(bundle.parent_path() / "NamePlatesHome");
@@ -1084,6 +1118,25 @@ TEST(GamePlayer, TheRunsPeopleWearNamePlatesAndSayTheirWordsOnBubblesOverThem)
             << "at " << plate.at.x << " " << plate.at.y;
     }
     EXPECT_EQ(output.find("TableText: the text table has no entry"), std::string::npos) << output;
+
+    // The tapped elder in the neutral bracket: four yellow corners round him, his name in front, neither
+    // numbers nor the alert sign, which a container already opened alone shows.
+    ExpectInOrder(output, {"Tap elder in frame ", "Bracket shown in frame ", "Bracket saved in frame "});
+    EXPECT_NE(output.find(" around Elder"), std::string::npos) << output;
+    const fs::path tapped = savedAfter("Bracket saved in frame ");
+    CapturedFrame bracketed;
+    ASSERT_TRUE(EAGLReadPNG(tapped.c_str(), bracketed.rgba, bracketed.width, bracketed.height, error)) << error;
+    for (const char* corner : {"front left", "front right", "back right", "back left"})
+    {
+        const ScreenPoint at = PointAfter(output, std::string("Bracket corner ") + corner + " at ");
+        EXPECT_GT(ColourAround(bracketed, at, 8, IsYellow).pixels, 10) << corner << " at " << at.x << " " << at.y;
+        EXPECT_EQ(ColourAround(bracketed, at, 8, IsRed).pixels, 0) << corner << ": a foe's red";
+    }
+    // His name's plate stands over the top of his own, whose gold letters a lower cut would take in.
+    const ScreenPoint nameAt = PointAfter(output, "Bracket name Elder at ");
+    EXPECT_EQ(ReadWorldTextInFrame(tapped, nameAt.x - 40, nameAt.y - 12, 80, 24, 70), "Elder");
+    EXPECT_NE(output.find("Bracket numbers hidden"), std::string::npos) << output;
+    EXPECT_NE(output.find("Bracket alert sign hidden"), std::string::npos) << output;
 
     // The elder's words on his bubble while the conversation shows them, white on the bar above his plate.
     ExpectInOrder(output, {"Tap elder in frame ", "Node Welcome, warden. in frame ", "Tap Farewell. in frame ",

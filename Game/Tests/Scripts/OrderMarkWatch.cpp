@@ -25,8 +25,10 @@ namespace PE = PlimoEngine;
 
 // Watches what the run's orders show, in pixels from the frame's top left: the move mark a ground tap
 // leaves, frame by frame while its pulse lands it (its middle, the pixel radius of its quad and its alpha);
-// and the first bracket shown in battle, whose frame a few frames in it saves: the bracket's corners, its name
-// and numbers with what they read, and the path marks beside it.
+// the first refusal cross, whose frame a few frames in it saves with where the cross stands then;
+// and the first bracket shown, whose frame a few frames in it saves: the bracket's corners, its name
+// and numbers with what they read (or that they are hidden), whether its alert sign shows, and the path
+// marks beside it.
 class OrderMarkWatch : public PE::MonoBehaviour
 {
     PLIMO_CLASS(OrderMarkWatch, PE::MonoBehaviour)
@@ -52,14 +54,15 @@ private:
     {
         return brenic::Strings::ToUtf8(mark->get_gameObject()->get_name()).c_str();
     }
-    brenic::Ref<M::QuadSprite> MoveMark()
+    brenic::Ref<M::QuadSprite> ShownMark(const char* name)
     {
         brenic::Ref<M::MarkerPool::MarkerList> shown = markers->get_ActiveMarkers();
         for (int32_t i = 0; i < shown->get_Count(); ++i)
-            if (NameOf(shown->get_Item(i)) == "Move mark" && shown->get_Item(i)->get_Visible())
+            if (NameOf(shown->get_Item(i)) == name && shown->get_Item(i)->get_Visible())
                 return shown->get_Item(i);
         return nullptr;
     }
+    brenic::Ref<M::QuadSprite> MoveMark() { return ShownMark("Move mark"); }
     void LogMoveMark(brenic::Ref<M::QuadSprite> mark, int32_t frame)
     {
         const PE::Vector3 at = mark->get_transform()->get_position();
@@ -84,7 +87,10 @@ private:
                                       : Text(numbers->singleView->label);
         LogLine("Bracket name " + Text(bracket->nameTag->text) + " at " +
                 Pixel(bracket->nameTag->get_transform()->get_position()));
-        LogLine("Bracket numbers " + readout + " at " + Pixel(numbers->get_transform()->get_position()));
+        LogLine("Bracket numbers " + (numbers->get_Active() ? readout : std::string("hidden")) + " at " +
+                Pixel(numbers->get_transform()->get_position()));
+        LogLine(std::string("Bracket alert sign ") + (bracket->alertIcon->get_activeSelf() ? "shown" : "hidden") +
+                " at " + Pixel(bracket->alertIcon->get_transform()->get_position()));
         LogLine("Bracket target at " + Pixel(bracket->get_Target()->get_transform()->get_position()));
         brenic::Ref<M::MarkerPool::MarkerList> shown = markers->get_ActiveMarkers();
         std::string marks = "Path marks:";
@@ -115,6 +121,21 @@ private:
             if (brenic::Ref<M::QuadSprite> mark = MoveMark())
                 LogMoveMark(mark, frame);
         }
+        if (refusalFrame == 0)
+        {
+            if (brenic::Ref<M::QuadSprite> mark = ShownMark("Refusal mark"))
+            {
+                refusalFrame = frame;
+                LogLine("Refusal mark shown in frame " + std::to_string(frame) + " at " +
+                        Pixel(mark->get_transform()->get_position()));
+            }
+        }
+        else if (frame == refusalFrame + captureAfterFrames)
+        {
+            brenic::Ref<M::QuadSprite> mark = ShownMark("Refusal mark");
+            LogLine("Refusal saved in frame " + std::to_string(PlayerCaptureThisFrame()) + " at " +
+                    (mark ? Pixel(mark->get_transform()->get_position()) : std::string("none")));
+        }
         brenic::Ref<M::TargetBracket> bracket = markers->bracket;
         if (bracketFrame == 0 && bracket->get_gameObject()->get_activeSelf() &&
             PE::Object::op_Implicit(bracket->get_Target()))
@@ -131,6 +152,7 @@ private:
     }
 
     int32_t moveFrame;
+    int32_t refusalFrame;
     int32_t bracketFrame;
 
     friend struct brenic::Describe<OrderMarkWatch>;
@@ -142,6 +164,7 @@ PLIMO_DESCRIBE(OrderMarkWatch, kMarrowtideTestsImage, "", "OrderMarkWatch")
         .Field("pulseFrames", &OrderMarkWatch::pulseFrames, brenic::kFieldPublic)
         .Field("captureAfterFrames", &OrderMarkWatch::captureAfterFrames, brenic::kFieldPublic)
         .Field("moveFrame", &OrderMarkWatch::moveFrame)
+        .Field("refusalFrame", &OrderMarkWatch::refusalFrame)
         .Field("bracketFrame", &OrderMarkWatch::bracketFrame);
     d.Method("LateUpdate", &OrderMarkWatch::LateUpdate);
 }

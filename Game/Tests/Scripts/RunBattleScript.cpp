@@ -44,8 +44,9 @@ namespace PE = PlimoEngine;
 // the encounter's modes and turns and which side went down, then quits. Given a turn to choose on, the
 // warden's turns from that one tap the raider instead, twice as a person picks a target: while the raider
 // stands beyond the warden's reach the two taps walk him closer, and once the walk has ended the next two
-// pick the raider; a turn whose points give out on the way is ended with the button. It writes what the
-// action panel then shows; the frame pacer ends that run. Given a zone to strike (counted from 1), it then
+// pick the raider; a turn whose points give out on the way is ended with the button. Given a distance to
+// refuse at, the chosen turn first taps the ground that far past the raider, where the warden cannot go. It
+// writes what the action panel then shows; the frame pacer ends that run. Given a zone to strike (counted from 1), it then
 // taps that zone's button, and strikes again, from the raider's taps on, while he is unhurt and the attempts
 // last. Asked to preview cover, the warden's chosen turn instead plans a step into the shelter of the cover
 // piece nearest him, walking a few steps towards it first while it lies beyond his sight, and writes what
@@ -71,6 +72,7 @@ public:
     int32_t speakAfterFrames;
     bool goOnAfterSpeech;
     Ref<M::UiIconRow> points;
+    float refuseBeyond;
 
 private:
     template <typename D>
@@ -136,6 +138,11 @@ private:
             Invoke(brenic::Strings::FromUtf8("CloseIn"), 0.5f);
             return;
         }
+        if (refuseBeyond > 0 && !refused)
+        {
+            TapBeyondTheRaider();
+            return;
+        }
         // Two walks that did not bring him within reach have spent the turn's points.
         if (++approaches > 2)
         {
@@ -156,6 +163,22 @@ private:
         LogLine(line);
         taps->ScheduleTap(HudPointOver(to), 0.05f);
         Invoke(brenic::Strings::FromUtf8(++raiderTaps < 2 ? "TapRaider" : "CloseIn"), 0.6f);
+    }
+    // The ground some way past the raider, beyond where the warden has seen: no way there is shown.
+    void TapBeyondTheRaider()
+    {
+        refused = true;
+        const PE::Vector3 from = player->get_Character()->get_transform()->get_position();
+        const PE::Vector3 by = raider->get_transform()->get_position();
+        const float away = std::sqrt((by.x - from.x) * (by.x - from.x) + (by.z - from.z) * (by.z - from.z));
+        const float past = (away + refuseBeyond) / std::max(away, 0.01f);
+        const PE::Vector3 to =
+            PE::Vector3::New(from.x + (by.x - from.x) * past, by.y, from.z + (by.z - from.z) * past);
+        char line[64];
+        std::snprintf(line, sizeof line, "Tap the ground %.1f past the raider", refuseBeyond);
+        LogLine(line);
+        taps->ScheduleTap(HudPointOver(to), 0.05f);
+        Invoke(brenic::Strings::FromUtf8("CloseIn"), 0.6f);
     }
     void ReportPanel()
     {
@@ -387,6 +410,7 @@ private:
     float since;
     PE::Vector3 coverAt;
     bool reported;
+    bool refused;
     bool spoke;
     bool fighting;
     bool finished;
@@ -410,6 +434,7 @@ PLIMO_DESCRIBE(RunBattleScript, kMarrowtideTestsImage, "", "RunBattleScript")
         .Field("speakAfterFrames", &RunBattleScript::speakAfterFrames, brenic::kFieldPublic)
         .Field("goOnAfterSpeech", &RunBattleScript::goOnAfterSpeech, brenic::kFieldPublic)
         .Field("points", &RunBattleScript::points, brenic::kFieldPublic)
+        .Field("refuseBeyond", &RunBattleScript::refuseBeyond, brenic::kFieldPublic)
 
         .Field("step", &RunBattleScript::step)
         .Field("wardenTurns", &RunBattleScript::wardenTurns)
@@ -421,6 +446,7 @@ PLIMO_DESCRIBE(RunBattleScript, kMarrowtideTestsImage, "", "RunBattleScript")
         .Field("since", &RunBattleScript::since)
         .Field("coverAt", &RunBattleScript::coverAt)
         .Field("reported", &RunBattleScript::reported)
+        .Field("refused", &RunBattleScript::refused)
         .Field("spoke", &RunBattleScript::spoke)
         .Field("fighting", &RunBattleScript::fighting)
         .Field("finished", &RunBattleScript::finished);
@@ -428,6 +454,7 @@ PLIMO_DESCRIBE(RunBattleScript, kMarrowtideTestsImage, "", "RunBattleScript")
     d.Method("Update", &RunBattleScript::Update);
     d.Method("Finish", &RunBattleScript::Finish);
     d.Method("TapRaider", &RunBattleScript::TapRaider);
+    d.Method("TapBeyondTheRaider", &RunBattleScript::TapBeyondTheRaider);
     d.Method("CloseIn", &RunBattleScript::CloseIn);
     d.Method("ReportPanel", &RunBattleScript::ReportPanel);
     d.Method("ReportCover", &RunBattleScript::ReportCover);
