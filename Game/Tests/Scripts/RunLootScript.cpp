@@ -1,4 +1,5 @@
 #include "Game/Characters/PlayerCharacter.h"
+#include "Game/Core/TypedOperations.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Interface/MeshToggle.h"
 #include "Game/Interface/Screens/InventorySlot.h"
@@ -166,7 +167,7 @@ private:
         Ref<M::MeshToggle> marker = strongbox->GetComponentInChildren<M::ItemCache>()->marker;
         if (!Exists(marker))
             return "none";
-        return Exists(marker->onMesh) && marker->meshFilter->get_sharedMesh() == marker->onMesh ? "shown" : "hidden";
+        return M::Exists(marker->onMesh) && marker->meshFilter->get_sharedMesh() == marker->onMesh ? "shown" : "hidden";
     }
     static Ref<PE::Component> SpawnedUnit(Ref<System::String> id)
     {
@@ -315,7 +316,7 @@ private:
         {
             asked = true;
             Ref<PE::Component> unit = SpawnedUnit(hintGiverId);
-            hintGiver = Exists(unit) ? unit->GetComponent<M::HintGiver>() : nullptr;
+            hintGiver = M::Exists(unit) ? unit->GetComponent<M::HintGiver>() : nullptr;
             LogLine("Hint giver " + Text(hintGiverId) + (Exists(hintGiver) ? " found" : " missing") +
                     ", the strongbox's marker " + Marker());
             if (!Exists(hintGiver))
