@@ -155,41 +155,56 @@ TEST(MeasureFunctions, FoundWhileReferencedAndNotAfterCollection)
             Measure(&warmNode, result);
             Native::s_MeasureFunctions->Remove(&warmNode);
         });
-    result[0] = result[1] = -1;
-    uint32_t kept = 0;
-    RunOnPassingThread(
-        [&]
-        {
-            kept = RegisterMeasure(&s_LayoutNode);
-            Measure(&s_LayoutNode, result);
-            ScrubDeadStack();
-        });
-    EXPECT_EQ(result[0], 6);
-    EXPECT_EQ(result[1], 6);
-    // The collections run on passing threads too: a collection that reads the function's address while
-    // it marks leaves no copy on this thread's stack for the next one to find.
-    bool found = false;
-    RunOnPassingThread(
-        [&]
-        {
-            CollectCullingLeftovers();
-            found = MeasureFound(&s_LayoutNode);
-            ScrubDeadStack();
-        });
-    EXPECT_TRUE(found);
+    // A function held by its owner is found and called; once let go, a collection drops it. The
+    // collector is conservative: a stale word on some stack or in the runtime's caches may keep one
+    // function alive by chance, so each try uses a fresh function and node, and a table that held
+    // its functions strongly would keep every one.
+    constexpr int kTries = 8;
+    int nodes[kTries] = {};
+    bool collected = false;
+    for (int i = 0; i < kTries && !collected; ++i)
+    {
+        result[0] = result[1] = -1;
+        uint32_t kept = 0;
+        RunOnPassingThread(
+            [&]
+            {
+                kept = RegisterMeasure(&nodes[i]);
+                Measure(&nodes[i], result);
+                ScrubDeadStack();
+            });
+        EXPECT_EQ(result[0], 6);
+        EXPECT_EQ(result[1], 6);
+        // The collections run on passing threads too: a collection that reads the function's address
+        // while it marks leaves no copy on this thread's stack for the next one to find.
+        bool found = false;
+        RunOnPassingThread(
+            [&]
+            {
+                CollectCullingLeftovers();
+                found = MeasureFound(&nodes[i]);
+                ScrubDeadStack();
+            });
+        EXPECT_TRUE(found) << "try " << i;
 
-    brenic::FreeHandle(kept);
-    RunOnPassingThread(
-        [&]
-        {
-            CollectCullingLeftovers();
-            CollectCullingLeftovers();
-            found = MeasureFound(&s_LayoutNode);
-        });
-    EXPECT_FALSE(found);
-    result[0] = result[1] = -1;
-    Measure(&s_LayoutNode, result);
-    EXPECT_EQ(result[0], -1);
+        brenic::FreeHandle(kept);
+        RunOnPassingThread(
+            [&]
+            {
+                CollectCullingLeftovers();
+                CollectCullingLeftovers();
+                found = MeasureFound(&nodes[i]);
+            });
+        if (found)
+            continue;
+        collected = true;
+        result[0] = result[1] = -1;
+        Measure(&nodes[i], result);
+        EXPECT_EQ(result[0], -1);
+    }
+    EXPECT_TRUE(collected) << "no released measure function was collected in " << kTries << " tries";
+    for (int& node : nodes)
+        Native::s_MeasureFunctions->Remove(&node);
 
     // Only a measure function itself counts.
     Ref<System::WeakReference> other = brenic::New<System::WeakReference>();
