@@ -110,7 +110,9 @@ void CharacterAnimator::ShowWeapon(Ref<Weapon> shown)
 void CharacterAnimator::ShowItem(Ref<Item> shown)
 {
     animatorComponent->SetFloat(weaponTypeId, static_cast<float>(shown->animationSet));
-    weaponRig->Select(shown->modelIndex);
+    // A damaged bundle may have lost the rig: the pose still follows the item.
+    if (PE::Object::op_Implicit(weaponRig))
+        weaponRig->Select(shown->modelIndex);
 }
 
 void CharacterAnimator::SetShelterPose(bool value)
@@ -126,7 +128,11 @@ void CharacterAnimator::SetActivityPose(bool value)
 void CharacterAnimator::PlayAttack(Ref<Weapon> attacking)
 {
     animatorComponent->SetTrigger(fireId);
-    weaponRig->BeginFire(attacking);
+    if (PE::Object::op_Implicit(weaponRig))
+        weaponRig->BeginFire(attacking);
+    else if (PE::Object::op_Implicit(attacking))
+        // No rig times the shots, so none come: the attack ends now rather than never.
+        attacking->OnFireEnd(nullptr);
 }
 
 void CharacterAnimator::PlayHurt(bool withSound, Vector3 origin)

@@ -43,7 +43,9 @@ void CharacterPreview::Start()
     if (Exists(weapon))
     {
         animatorComponent->SetFloat(weaponTypeId, static_cast<float>(weapon->animationSet));
-        weaponRig->Select(weapon->modelIndex);
+        // A damaged bundle may have lost the rig: the pose still follows the weapon.
+        if (PE::Object::op_Implicit(weaponRig))
+            weaponRig->Select(weapon->modelIndex);
     }
     Invoke(brenic::Strings::FromUtf8(kActionMethod), delay);
 }
@@ -53,7 +55,8 @@ void CharacterPreview::PlayAction()
     switch (action)
     {
     case kFire:
-        weaponRig->BeginFire(Ref<IShotListener>(Ref<CharacterPreview>(this)));
+        if (PE::Object::op_Implicit(weaponRig))
+            weaponRig->BeginFire(Ref<IShotListener>(Ref<CharacterPreview>(this)));
         animatorComponent->SetTrigger(fireId);
         break;
     case kHurt:

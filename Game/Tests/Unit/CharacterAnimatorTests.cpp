@@ -77,6 +77,15 @@ struct Body : CharacterBody<M::Character>
     }
 };
 
+class AttackEnd : public System::Object, public M::IAttackListener
+{
+    PLIMO_CLASS(AttackEnd, System::Object)
+public:
+    void OnAttackResolved(int32_t, Ref<M::Combatant>, const M::DamageRecord&) override {}
+    void OnAttackFinished(Ref<M::Combatant>) override { ++finished; }
+    int finished = 0;
+};
+
 TEST(CharacterAnimator, AHiddenCharacterDrivesNoParameters)
 {
     Body body;
@@ -179,6 +188,26 @@ TEST(CharacterAnimator, ActionsSetTheirParameters)
     EXPECT_EQ(LastAnimatorBool(body.Animator(), CharacterAnimator::kActivityPoseName), 0);
     body.animator->PlayAttack(weapon);
     EXPECT_EQ(AnimatorTriggerCount(body.Animator(), "Fire"), 1);
+}
+
+// A damaged bundle can lose the body's weapon rig: the body still takes the weapon's pose, and an
+// attack plays its clip and ends at once, as no rig will time its shots.
+TEST(CharacterAnimator, ABodyWithoutItsWeaponRigTakesTheWeaponsPoseAndEndsItsAttack)
+{
+    Body body;
+    body.animator->weaponRig = nullptr;
+    Ref<M::Weapon> weapon = body.Made(NewObject("Rifle"))->AddComponent<M::Weapon>();
+    weapon->animationSet = 3;
+    body.animator->ShowWeapon(weapon);
+    EXPECT_EQ(LastAnimatorFloat(body.Animator(), CharacterAnimator::kWeaponTypeName), 3.0f);
+    // A close-combat swing, missed, waits for the fire end to tell its listener.
+    weapon->melee = true;
+    Ref<AttackEnd> end = brenic::New<AttackEnd>();
+    weapon->Attack(body.character, end, 0, 0, Vector3::get_zero(), 0.0f, 0.0f);
+    EXPECT_EQ(end->finished, 0);
+    body.animator->PlayAttack(weapon);
+    EXPECT_EQ(AnimatorTriggerCount(body.Animator(), "Fire"), 1);
+    EXPECT_EQ(end->finished, 1);
 }
 
 TEST(CharacterAnimator, DieTriggersTheDeathClipAndRemovesTheTurnerWithOrWithoutEffectAndSounds)
@@ -356,3 +385,8 @@ TEST(CharacterAnimator, TurningVisibleSamplesTheShadowAtOnce)
     }
 }
 } // namespace GameCharacterAnimatorTests
+
+PLIMO_DESCRIBE(GameCharacterAnimatorTests::AttackEnd, kGameUnitTestImage, "GameCharacterAnimatorTests", "AttackEnd")
+{
+    d.Implements<Marrowtide::IAttackListener>();
+}
