@@ -50,12 +50,22 @@ constexpr float kShotEvery = 1.0f / kShooters;
 constexpr float kLineOffset = 3.0f;
 constexpr float kRaiderSpacing = 2.0f;
 
-// The built game bundle with the run as its first scene, in a folder of its own.
+fs::path s_Bundle;
+
+// The built game bundle with the run as its first scene, in a folder of this run's own that goes when
+// the run ends: runs side by side do not share it.
 std::string RunFirstBundle()
 {
     const fs::path from = fs::path(PLIMO_GAME_BUNDLE) / "Data";
-    const fs::path bundle = fs::temp_directory_path() / "GameFrameBenchmark";
-    fs::remove_all(bundle);
+    std::string folder = (fs::temp_directory_path() / "GameFrameBenchmark-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr)
+    {
+        std::perror("GameFrameBenchmark: mkdtemp");
+        std::exit(1);
+    }
+    const fs::path bundle = folder;
+    s_Bundle = bundle;
+    std::atexit([] { fs::remove_all(s_Bundle); });
     fs::create_directories(bundle / "Data");
     for (const fs::directory_entry& entry : fs::directory_iterator(from))
         fs::copy_file(entry.path(), bundle / "Data" / entry.path().filename());
