@@ -389,4 +389,5 @@ TEST(CharacterAnimator, TurningVisibleSamplesTheShadowAtOnce)
 PLIMO_DESCRIBE(GameCharacterAnimatorTests::AttackEnd, kGameUnitTestImage, "GameCharacterAnimatorTests", "AttackEnd")
 {
     d.Implements<Marrowtide::IAttackListener>();
+    d.Field("finished", &GameCharacterAnimatorTests::AttackEnd::finished);
 }
