@@ -8,6 +8,7 @@
 #include "Runtime/Transfer/Transfer/SwapEndian.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -275,6 +276,32 @@ TEST_F(TimeManagerTest, ConsistencyCheckBringsStoredSettingsIntoRange)
         EXPECT_EQ(c.expectedFixed, time->GetFixedDeltaTime());
         EXPECT_EQ(c.expectedAllowed, time->GetMaximumDeltaTime());
         EXPECT_EQ(c.expectedParticle, time->GetMaximumParticleTimestep());
+    }
+}
+
+// A stored scale the setter would refuse is brought into its range: a damaged huge one had a frame
+// ask for fixed steps without end.
+TEST_F(TimeManagerTest, ConsistencyCheckBringsAStoredTimeScaleIntoTheSettersRange)
+{
+    struct Case
+    {
+        float stored, expected;
+    };
+    const Case cases[] = {{2.0f, 2.0f},
+                          {0.0f, 0.0f},
+                          {100.0f, 100.0f},
+                          {3.0e38f, 100.0f},
+                          {std::numeric_limits<float>::infinity(), 100.0f},
+                          {-1.0f, 0.0f},
+                          {std::numeric_limits<float>::quiet_NaN(), 1.0f}};
+    for (const Case& c : cases)
+    {
+        time->SetTimeScale(1.0f);
+        dynamic_array<uint8_t> bytes = WriteStreamed(*time);
+        std::memcpy(bytes.data() + 8, &c.stored, sizeof c.stored);
+        ReadStreamed<false>(bytes, *time);
+        time->CheckConsistency();
+        EXPECT_EQ(c.expected, time->GetTimeScale()) << c.stored;
     }
 }
 

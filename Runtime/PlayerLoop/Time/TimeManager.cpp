@@ -106,6 +106,14 @@ void TimeManager::CheckConsistency()
         m_MaximumAllowedTimestep = m_FixedTimestep;
     if (!(m_MaximumParticleTimestep >= m_FixedTimestep))
         m_MaximumParticleTimestep = m_FixedTimestep;
+    // The range a script may set. A damaged scale past it would ask a frame for more fixed steps than
+    // it can ever run; a scale that is not a number runs at normal speed.
+    if (std::isnan(m_TimeScale))
+        m_TimeScale = 1.0f;
+    else if (m_TimeScale < 0.0f)
+        m_TimeScale = 0.0f;
+    else if (m_TimeScale > 100.0f)
+        m_TimeScale = 100.0f;
 }
 
 void TimeManager::ResetTime(bool playing)
