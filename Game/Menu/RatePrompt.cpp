@@ -40,6 +40,9 @@ bool RatePrompt::TryShow(float progress)
     if (PlayerPrefs::GetInt(brenic::Strings::FromUtf8(kAskedKey), 0) > 0 || progress < threshold)
         return false;
     dialog = PE::Object::FindObjectOfType<YesNoDialog>();
+    // A scene without the dialog (a damaged bundle) cannot ask: not shown, and still unanswered.
+    if (!PE::Object::op_Implicit(dialog))
+        return false;
     Ref<RatePrompt> self(this);
     dialog->add_Yes(PromptAnswer(self, "OnAccept"));
     dialog->add_No(PromptAnswer(self, "OnDecline"));

@@ -226,13 +226,17 @@ TEST(RatePrompt, ShowsAtTheThresholdAndEitherAnswerKeepsItAwayForGood)
     EXPECT_FALSE(prompt->TryShow(10.0f));
 }
 
-TEST(RatePrompt, ASceneWithoutTheDialogRaisesOnceDue)
+// Without the dialog, as in a damaged bundle, nothing is shown and the prompt stays unanswered: it
+// shows once a scene has the dialog.
+TEST(RatePrompt, ASceneWithoutTheDialogShowsNothingAndKeepsThePromptDue)
 {
     Kit kit;
     Ref<M::RatePrompt> prompt = kit.Add<M::RatePrompt>("Prompt");
     prompt->threshold = 1.0f;
     EXPECT_FALSE(prompt->TryShow(0.5f));
-    EXPECT_EQ(RaisedName([&] { prompt->TryShow(1.0f); }), "System.NullReferenceException");
+    EXPECT_FALSE(prompt->TryShow(1.0f));
+    kit.Add<M::YesNoDialog>("Rate dialog");
+    EXPECT_TRUE(prompt->TryShow(1.0f));
 }
 
 struct Title
