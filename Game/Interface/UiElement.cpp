@@ -25,8 +25,11 @@ Ref<IUiTouchContainer> ParentContainer(Ref<UiElement> element)
     Ref<PE::Transform> parent = element->GetParent();
     if (!PE::Object::op_Implicit(parent))
         return nullptr;
-    Ref<PE::Component> found =
-        parent->get_gameObject()->GetComponent(brenic::TypeObjectOf<IUiTouchContainer>());
+    // A damaged bundle can hold a parent transform that lost its game object: no container there.
+    Ref<PE::GameObject> owner = parent->get_gameObject();
+    if (!PE::Object::op_Implicit(owner))
+        return nullptr;
+    Ref<PE::Component> found = owner->GetComponent(brenic::TypeObjectOf<IUiTouchContainer>());
     if (!PE::Object::op_Implicit(found))
         return nullptr;
     return brenic::CastClass<IUiTouchContainer>(found);
