@@ -51,8 +51,11 @@ void MarkerPool::Return(Ref<QuadSprite> marker)
 
 void MarkerPool::HideAll()
 {
-    bracket->Hide();
-    highlighter->Stop();
+    // Either may be missing from a damaged bundle; there is nothing of it to hide then.
+    if (Exists(bracket))
+        bracket->Hide();
+    if (Exists(highlighter))
+        highlighter->Stop();
     const int32_t count = activeMarkers->get_Count();
     for (int32_t i = 0; i < count; ++i)
     {

@@ -90,6 +90,20 @@ TEST(MarkerPool, AnEmptyPathClearsWhatWasShownAndPlaysNothing)
     EXPECT_EQ(RaisedName([&] { m.pool->Take(nullptr); }), "System.NullReferenceException");
 }
 
+// A pool whose bracket and highlighter are gone, as in a damaged bundle, still hides its marks.
+TEST(MarkerPool, HidingAllWithoutBracketOrHighlighterHidesTheMarks)
+{
+    Markers m;
+    m.pool->PlaceGoalMarker(false, Vector3::New(1, 0, 1));
+    Ref<M::QuadSprite> goal = m.pool->get_ActiveMarkers()->get_Item(0);
+    m.made.push_back(goal->get_gameObject());
+    PE::Object::DestroyImmediate(m.pool->bracket);
+    PE::Object::DestroyImmediate(m.pool->highlighter);
+    m.pool->HideAll();
+    EXPECT_FALSE(goal->get_Visible());
+    EXPECT_EQ(m.pool->get_ActiveMarkers()->get_Count(), 0);
+}
+
 // Marks go back by their prefab's name and the next take of that prefab hands the same one out.
 TEST(MarkerPool, AReturnedMarkIsReusedByTheNextTakeOfItsPrefab)
 {
