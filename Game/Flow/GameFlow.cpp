@@ -578,6 +578,9 @@ void GameFlow::EndGame()
     SaveData::set_State(4);
     if (Exists(saveData))
         saveData->remove_CharacterDied(CharacterHandler(Ref<GameFlow>(this), "OnCharacterDied"));
+    if (Ref<PlayerUnit> player = Exists(manager) ? brenic::As<PlayerUnit>(Ref<System::Object>(manager->get_Leader())) : nullptr;
+        Exists(player))
+        player->ShowEnd();
 }
 
 Ref<NpcCharacter> GameFlow::OpenGoalZone()

@@ -4,6 +4,7 @@
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Interface/FadeOverlay.h"
 #include "Game/Interface/HintPanel.h"
+#include "Game/Interface/ItemListPanel.h"
 #include "Game/Interface/LessonPanel.h"
 #include "Game/Items/Item.h"
 #include "Game/Interface/Screens/ScreenWiring.h"
@@ -116,6 +117,35 @@ void HubScreen::ShowMessage(Ref<System::String> text)
     flashLabel->Show(text, false);
 }
 
+void HubScreen::ShowHandedIn(Ref<brenic::Array<Ref<Item>>> items)
+{
+    if (!PE::Object::op_Implicit(handedInPanel))
+        return;
+    const int32_t count = items ? items->GetLength() : 0;
+    Ref<ItemListPanel::ObjectArray> shown = brenic::NewArrayOf<Ref<PE::Object>>(count);
+    for (int32_t i = 0; i < count; ++i)
+        (*shown)[i] = (*items)[i];
+    handedInPanel->ShowItems(shown);
+}
+
+void HubScreen::ShowWanted(Ref<brenic::Array<Ref<PE::Object>>> items, PE::Vector3 point)
+{
+    if (PE::Object::op_Implicit(wantedPanel))
+        wantedPanel->ShowItemsAt(items, point);
+}
+
+void HubScreen::HideWanted()
+{
+    if (PE::Object::op_Implicit(wantedPanel))
+        wantedPanel->HidePanel();
+}
+
+void HubScreen::ShowCollectionComplete()
+{
+    if (PE::Object::op_Implicit(completeNotice))
+        completeNotice->ShowItems(nullptr);
+}
+
 void HubScreen::SetMode(int32_t mode)
 {
     header->SetFrame(mode);
@@ -154,9 +184,9 @@ PLIMO_DESCRIBE(HubScreen, kMarrowtideImage, "", "HubScreen")
         .Field("fade", &HubScreen::fade, brenic::kFieldPublic)
         .Field("hintPanel", &HubScreen::hintPanel, brenic::kFieldPublic)
         .Field("lessonPanel", &HubScreen::lessonPanel, brenic::kFieldPublic)
-        .Field("handedIn", &HubScreen::handedIn)
-        .Field("wanted", &HubScreen::wanted)
-        .Field("wantedPoint", &HubScreen::wantedPoint)
+        .Field("handedInPanel", &HubScreen::handedInPanel, brenic::kFieldPublic)
+        .Field("wantedPanel", &HubScreen::wantedPanel, brenic::kFieldPublic)
+        .Field("completeNotice", &HubScreen::completeNotice, brenic::kFieldPublic)
         .Field("iconPool", &HubScreen::iconPool, brenic::kFieldPublic)
         .Field("weaponIcon", &HubScreen::weaponIcon, brenic::kFieldPublic);
     d.StaticField("instance", &HubScreen::instance);
@@ -164,6 +194,7 @@ PLIMO_DESCRIBE(HubScreen, kMarrowtideImage, "", "HubScreen")
     d.Method("ShowHandedIn", &HubScreen::ShowHandedIn);
     d.Method("ShowWanted", &HubScreen::ShowWanted);
     d.Method("HideWanted", &HubScreen::HideWanted);
+    d.Method("ShowCollectionComplete", &HubScreen::ShowCollectionComplete);
     d.Method("add_APressed", &HubScreen::add_APressed);
     d.Method("remove_APressed", &HubScreen::remove_APressed);
     d.Method("add_BPressed", &HubScreen::add_BPressed);

@@ -23,6 +23,7 @@ namespace Marrowtide
 class FadeOverlay;
 class HintPanel;
 class Item;
+class ItemListPanel;
 class LessonPanel;
 
 class HubScreen : public UiScreen
@@ -52,15 +53,12 @@ public:
     void SetMode(int32_t mode);
     void Deactivate();
     void Resume(bool resetFade);
-    // The collection chest's panel: what was just handed in, and what is still wanted, shown at a point
-    // of the world until hidden.
-    void ShowHandedIn(brenic::Ref<brenic::Array<brenic::Ref<Item>>> items) { handedIn = items; }
-    void ShowWanted(brenic::Ref<brenic::Array<brenic::Ref<PlimoEngine::Object>>> items, PlimoEngine::Vector3 point)
-    {
-        wanted = items;
-        wantedPoint = point;
-    }
-    void HideWanted() { wanted = nullptr; }
+    // The collection chest's panels: what was just handed in, for a while; what is still wanted, over a
+    // point of the world until hidden; and the notice that nothing is wanted any more.
+    void ShowHandedIn(brenic::Ref<brenic::Array<brenic::Ref<Item>>> items);
+    void ShowWanted(brenic::Ref<brenic::Array<brenic::Ref<PlimoEngine::Object>>> items, PlimoEngine::Vector3 point);
+    void HideWanted();
+    void ShowCollectionComplete();
 
     brenic::Ref<ScreenHandler> APressed;
     brenic::Ref<ScreenHandler> BPressed;
@@ -79,10 +77,9 @@ public:
     brenic::Ref<FadeOverlay> fade;
     brenic::Ref<HintPanel> hintPanel;
     brenic::Ref<LessonPanel> lessonPanel;
-    brenic::Ref<brenic::Array<brenic::Ref<Item>>> handedIn;
-    // Null while hidden.
-    brenic::Ref<brenic::Array<brenic::Ref<PlimoEngine::Object>>> wanted;
-    PlimoEngine::Vector3 wantedPoint;
+    brenic::Ref<ItemListPanel> handedInPanel;
+    brenic::Ref<ItemListPanel> wantedPanel;
+    brenic::Ref<ItemListPanel> completeNotice;
     // Lends the status effects of the player's character their icons.
     brenic::Ref<UiPooledRow> iconPool;
     // The current weapon's picture with its ammunition text.

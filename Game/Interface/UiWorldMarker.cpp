@@ -1,10 +1,10 @@
 #include "Game/Interface/UiWorldMarker.h"
 
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Interface/HudProjection.h"
 #include "Game/Interface/NineSliceMesh.h"
 #include "Game/Interface/TextLabel.h"
 #include "Game/World/CameraRig.h"
-#include "Managed/PlimoEngine/Core/Application.h"
 #include "Platform/Brenic/ClassLibrary/Formatting.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
@@ -89,15 +89,9 @@ bool UiWorldMarker::UpdatePosition(PE::Vector3 point)
     if (!PE::Object::op_Implicit(mainCamera) || !PE::Object::op_Implicit(hudCamera) ||
         !PE::Object::op_Implicit(backgroundPanel))
         return false;
-    const PE::Vector3 s = mainCamera->WorldToScreenPoint(point);
-    const PE::Vector2 size = backgroundPanel->get_Size();
-    const float o = hudCamera->get_orthographicSize();
-    const float a =
-        o * static_cast<float>(PE::Screen::get_width()) / static_cast<float>(PE::Screen::get_height());
-    const PE::Vector3 p = hudCamera->ScreenToWorldPoint(s);
+    const PE::Vector3 p = HudProjection::PointOver(mainCamera, hudCamera, point);
     SetPosition(p.x, p.y, GetPosition().z);
-    return p.x - size.x / 2.0f > -a && p.x + size.x / 2.0f < a && p.y + size.y / 2.0f < o &&
-           p.y - size.y / 2.0f > -o;
+    return HudProjection::InsideView(hudCamera, p, backgroundPanel->get_Size());
 }
 } // namespace Marrowtide
 

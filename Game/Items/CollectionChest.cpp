@@ -4,10 +4,10 @@
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/TypedOperations.h"
 #include "Game/Core/VectorUtil.h"
+#include "Game/Flow/GameFlow.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Interface/HubScreen.h"
 #include "Game/Interface/MeshToggle.h"
-#include "Game/Interface/Screens/SmallDialogs.h"
 #include "Game/Items/UniqueItem.h"
 #include "Game/Progress/ItemCatalogue.h"
 #include "Game/World/EncounterManager.h"
@@ -114,8 +114,12 @@ void CollectionChest::Open(Ref<SaveData> record)
     }
     if (stillWanted->get_Count() == 0)
     {
-        if (Exists(completeNotice))
-            completeNotice->SetOpen(true);
+        if (Exists(hud))
+            hud->ShowCollectionComplete();
+        // A chest that wants nothing has no collection to complete; a completed run is not completed again.
+        Ref<GameFlow> flow = GameFlow::get_Instance();
+        if (wantedItems && wantedItems->get_Count() > 0 && SaveData::get_State() < 3 && Exists(flow))
+            flow->Complete();
     }
     else if (Exists(hud))
         hud->ShowWanted(GetStillWanted(), PE::Vector3::op_Addition(panelAnchor->get_position(), panelOffset));
@@ -208,8 +212,7 @@ PLIMO_DESCRIBE(CollectionChest, kMarrowtideImage, "", "CollectionChest")
         .Field("locked", &CollectionChest::locked)
         .Field("pinned", &CollectionChest::pinned)
         .Field("lidMotion", &CollectionChest::lidMotion)
-        .Field("lidTimer", &CollectionChest::lidTimer)
-        .Field("completeNotice", &CollectionChest::completeNotice, brenic::kFieldPublic);
+        .Field("lidTimer", &CollectionChest::lidTimer);
     d.Method("Initialise", &CollectionChest::Initialise);
     d.Method("OnWorldModeChanged", &CollectionChest::OnWorldModeChanged);
     d.Method("Open",

@@ -4,8 +4,9 @@
 
 // A chest that wants a set of unique items. While the world is calm and the player comes near, it takes
 // every unique item the player carries, strikes the matching ones off its wanted list and shows what was
-// handed in and what is still wanted; it hides the list when the player walks away. Once its lid state
-// was set by the game, proximity no longer opens or closes it.
+// handed in and what is still wanted; it hides the list when the player walks away. Handing in the last
+// wanted item completes the run. Once its lid state was set by the game, proximity no longer opens or
+// closes it.
 
 namespace PlimoEngine
 {
@@ -15,7 +16,6 @@ class AudioClip;
 namespace Marrowtide
 {
 class EncounterManager;
-class MessageDialog;
 class UniqueItem;
 
 class CollectionChest : public StorageContainer
@@ -58,8 +58,6 @@ public:
     bool pinned;
     int32_t lidMotion;
     float lidTimer;
-    // Shown once nothing is wanted any more.
-    brenic::Ref<MessageDialog> completeNotice;
 
 private:
     void Start() { Initialise(); }

@@ -15,10 +15,13 @@ class Mission : public WorldObject
 public:
     using ItemList = System::Collections::Generic::List<brenic::Ref<Item>>;
 
-    // The opening (closing false) or the closing, faded in or not; this mission has nothing to show.
-    virtual void PlayTransition(bool, bool) {}
+    // The opening (closing false) or the closing, faded in or not. Either lasts its seconds; once a
+    // completed run's has played, play resumes (exploration), which ends the run.
+    virtual void PlayTransition(bool closing, bool fade);
+    void EndTransition();
 
     brenic::Ref<ItemList> keyItems;
+    float transitionSeconds;
 };
 
 // What a run must clear: ready once set up, cleared when none of its member units lives.

@@ -1,14 +1,21 @@
 #include "Game/Characters/PlayerCharacter.h"
+#include "Game/Flow/GameFlow.h"
 #include "Game/Flow/SaveData.h"
+#include "Game/Interface/BitmapText.h"
+#include "Game/Interface/HubScreen.h"
+#include "Game/Interface/ItemListPanel.h"
+#include "Game/Interface/TextLabel.h"
 #include "Game/Items/CollectionChest.h"
 #include "Game/Items/LootBag.h"
 #include "Game/Items/UniqueItem.h"
+#include "Game/Progress/Mission.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/World/EncounterManager.h"
 #include "Game/World/NavMover.h"
 #include "Game/World/ObjectPool.h"
 #include "Game/World/PoolWarmer.h"
 #include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
+#include "Managed/PlimoEngine/Rendering/Mesh.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Testing/HeldRefs.h"
 
@@ -49,12 +56,16 @@ struct Hall
         world->SetMode(1);
         record->playerCharacter = player;
         for (const char* name : {"Amber", "Bell", "Comb"})
+        {
             uniques.push_back(Object(name, {0, 0, 0})->AddComponent<M::UniqueItem>());
+            uniques.back()->title = brenic::Strings::FromUtf8((std::string(name) + " of the hall").c_str());
+        }
     }
     ~Hall()
     {
         for (Ref<M::UniqueItem> item : uniques)
             PE::PlayerPrefs::DeleteKey(M::UniqueItem::GetTakenKey(Ref<M::Item>(item)));
+        PE::PlayerPrefs::DeleteKey(M::SaveData::get_StateKey());
         for (Ref<PE::GameObject> object : made)
             if (Exists(object))
                 PE::Object::DestroyImmediate(object);
@@ -75,6 +86,42 @@ struct Hall
         character->mover = body->AddComponent<M::NavMover>();
         character->maxHealth = 100.0f;
         return character;
+    }
+    // A HUD whose three panels list up to two rows each, found as the scene's hub.
+    Ref<M::HubScreen> Hud()
+    {
+        Ref<M::HubScreen> hud = Object("Hud", {0, 0, 0})->AddComponent<M::HubScreen>();
+        hud->handedInPanel = Panel("Handed", 2);
+        hud->wantedPanel = Panel("Wanted", 2);
+        hud->completeNotice = Panel("Complete", 0);
+        return hud;
+    }
+    Ref<M::ItemListPanel> Panel(const char* name, int rows)
+    {
+        Ref<M::ItemListPanel> panel = Object(name, {0, 0, 0})->AddComponent<M::ItemListPanel>();
+        panel->header = Label(name);
+        panel->titles = brenic::NewArrayOf<Ref<M::TextLabel>>(rows);
+        for (int i = 0; i < rows; ++i)
+            (*panel->titles)[i] = Label("Title");
+        panel->rowHeight = 40.0f;
+        return panel;
+    }
+    Ref<M::TextLabel> Label(const char* name)
+    {
+        Ref<PE::GameObject> object = Object(name, {0, 0, 0});
+        object->AddComponent<PE::MeshFilter>();
+        object->AddComponent<M::BitmapText>();
+        return object->AddComponent<M::TextLabel>();
+    }
+    // The run's flow over the record and the world, its mission's closing lasting five frames.
+    Ref<M::GameFlow> Flow()
+    {
+        Ref<M::GameFlow> flow = Object("Flow", {0, 0, 0})->AddComponent<M::GameFlow>();
+        flow->saveData = record;
+        flow->manager = world;
+        flow->mission = Object("Mission", {0, 0, 0})->AddComponent<M::Mission>();
+        flow->mission->transitionSeconds = 0.1f;
+        return flow;
     }
     // A copy of the unique item for the player to carry.
     Ref<M::Item> Copy(int index)
@@ -174,6 +221,107 @@ TEST(CollectionChest, ALidSetWithoutAnimationIsPlacedAtOnceAndPinned)
     hall.player->set_Position(Vector3{6, 0, 1});
     RunFrames(1);
     EXPECT_FALSE(chest->isOpen) << "proximity no longer opens a pinned chest";
+}
+
+std::vector<std::string> Rows(Ref<M::ItemListPanel> panel)
+{
+    std::vector<std::string> rows;
+    for (int32_t i = 0; i < panel->get_RowCount(); ++i)
+        rows.push_back(Text(panel->GetRowTitle(i)));
+    return rows;
+}
+
+// The wanted panel lists each entry's catalogue record: an item's title, another object's name.
+TEST(CollectionChest, ItsPanelsShowWhatWasHandedInAndWhatIsStillWantedOverItsAnchor)
+{
+    Hall hall;
+    Ref<M::HubScreen> hud = hall.Hud();
+    hall.uniques[0]->dataObject = hall.Object("Amber record", {0, 0, 0});
+    hall.uniques[1]->dataObject = hall.uniques[1];
+    Ref<M::CollectionChest> chest = hall.Chest();
+    chest->panelOffset = Vector3{0, 2, 0};
+    hall.player->set_Position(Vector3{5, 0, 1});
+    RunFrames(1);
+    ASSERT_TRUE(chest->isOpen);
+    EXPECT_FALSE(hud->handedInPanel->get_Active()) << "nothing was handed in";
+    ASSERT_TRUE(hud->wantedPanel->get_Active());
+    EXPECT_EQ(Rows(hud->wantedPanel), (std::vector<std::string>{"Amber record", "Bell of the hall"}))
+        << "a record that is no item shows its name";
+
+    hall.player->set_Position(Vector3{0, 0, 0});
+    RunFrames(1);
+    EXPECT_FALSE(hud->wantedPanel->get_Active()) << "hidden as the player walks away";
+    hall.player->AddItem(hall.Copy(0));
+    hall.player->AddItem(hall.Copy(2));
+    hall.player->set_Position(Vector3{6, 0, 2});
+    RunFrames(1);
+    ASSERT_TRUE(hud->handedInPanel->get_Active());
+    EXPECT_EQ(Rows(hud->handedInPanel), (std::vector<std::string>{"Amber of the hall", "Comb of the hall"}))
+        << "every unique item carried, in the order carried";
+    EXPECT_EQ(Rows(hud->wantedPanel), std::vector<std::string>{"Bell of the hall"});
+    EXPECT_FALSE(hud->completeNotice->get_Active());
+    EXPECT_EQ(M::SaveData::get_State(), 0) << "the collection is not complete";
+}
+
+// The run's win: the notice, the run completed (run state 3, the world no longer in play); the mission's
+// closing then puts the world back in play, which ends the game (run state 4). A chest met again after
+// that completes nothing.
+TEST(CollectionChest, HandingInTheLastWantedItemCompletesTheRunWhoseClosingEndsIt)
+{
+    Hall hall;
+    M::SaveData::set_State(1);
+    Ref<M::HubScreen> hud = hall.Hud();
+    Ref<M::GameFlow> flow = hall.Flow();
+    Ref<M::CollectionChest> chest = hall.Chest();
+    RunFrames(1);
+    hall.player->AddItem(hall.Copy(0));
+    hall.player->set_Position(Vector3{6, 0, 1});
+    RunFrames(1);
+    ASSERT_EQ(Names(chest->stillWanted), std::vector<std::string>{"Bell"});
+    EXPECT_EQ(M::SaveData::get_State(), 1);
+    hall.player->set_Position(Vector3{0, 0, 0});
+    RunFrames(1);
+
+    hall.player->AddItem(hall.Copy(1));
+    hall.player->set_Position(Vector3{6, 0, 1});
+    RunFrames(1);
+    EXPECT_TRUE(chest->stillWanted->get_Count() == 0);
+    EXPECT_EQ(Rows(hud->handedInPanel), std::vector<std::string>{"Bell of the hall"});
+    EXPECT_TRUE(hud->completeNotice->get_Active());
+    EXPECT_EQ(hud->completeNotice->get_RowCount(), 0);
+    EXPECT_FALSE(hud->wantedPanel->get_Active()) << "nothing is wanted";
+    EXPECT_EQ(M::SaveData::get_State(), 3);
+    EXPECT_EQ(hall.world->get_Mode(), 0);
+    EXPECT_TRUE(chest->locked) << "the world is not in play";
+
+    RunFrames(10);
+    EXPECT_EQ(hall.world->get_Mode(), 1) << "the closing is over";
+    EXPECT_EQ(M::SaveData::get_State(), 4) << "the game ended";
+    EXPECT_TRUE(flow->ended);
+    hall.player->set_Position(Vector3{0, 0, 0});
+    RunFrames(1);
+    hall.player->set_Position(Vector3{6, 0, 1});
+    RunFrames(1);
+    EXPECT_EQ(M::SaveData::get_State(), 4) << "completed once";
+}
+
+// A chest that wants nothing has no collection: the player walking up to it completes no run.
+TEST(CollectionChest, AChestThatWantsNothingCompletesNoRun)
+{
+    Hall hall;
+    M::SaveData::set_State(1);
+    Ref<M::HubScreen> hud = hall.Hud();
+    hall.Flow();
+    Ref<M::CollectionChest> chest = hall.Chest();
+    chest->wantedItems->Clear();
+    chest->stillWanted->Clear();
+    RunFrames(1);
+    hall.player->set_Position(Vector3{6, 0, 1});
+    RunFrames(1);
+    ASSERT_TRUE(chest->isOpen);
+    EXPECT_TRUE(hud->completeNotice->get_Active());
+    EXPECT_EQ(M::SaveData::get_State(), 1);
+    EXPECT_EQ(hall.world->get_Mode(), 1);
 }
 
 TEST(LootBag, StaysBesideThePlayerAndGoesWithinTwentyFramesOnceOldAndLeftBehind)

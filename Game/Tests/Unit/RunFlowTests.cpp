@@ -97,6 +97,8 @@ struct RunScene
         flow->saveData = record;
         flow->manager = manager;
         flow->mission = Object("Mission", {0, 0, 0})->AddComponent<M::Mission>();
+        // A completed run's opening outlasts the cases that look at its start.
+        flow->mission->transitionSeconds = 60.0f;
         flow->mission->keyItems = brenic::New<M::GameFlow::ItemList>();
         for (const char* name : {"Ash", "Brine", "Bone", "Tide"})
             flow->mission->keyItems->Add(
@@ -359,6 +361,22 @@ TEST(GameFlow, APlacementNamingNoCandidateIsRefusedWithoutChangingAnything)
         EXPECT_EQ(run.Placement(), std::vector<int>(4, -1)) << bad;
         EXPECT_EQ(run.flow->placedItems->get_Count(), 0);
     }
+}
+
+// A run quit while its closing played starts completed, and once its opening has played the world is
+// back in play, which ends the game.
+TEST(GameFlow, ACompletedRunsOpeningEndsTheGame)
+{
+    RunScene run;
+    run.flow->mission->transitionSeconds = 0.1f;
+    M::SaveData::set_State(3);
+    run.Start();
+    EXPECT_EQ(run.manager->get_Mode(), 0);
+    EXPECT_EQ(M::SaveData::get_State(), 3);
+    RunFrames(10);
+    EXPECT_EQ(run.manager->get_Mode(), 1);
+    EXPECT_EQ(M::SaveData::get_State(), 4);
+    EXPECT_TRUE(run.flow->ended);
 }
 
 TEST(GameFlow, EachRunStateStartsTheSceneItsOwnWay)
