@@ -70,6 +70,7 @@ void ItemListPanel::Show(Ref<ObjectArray> items)
     }
     active = true;
     timer = seconds;
+    UiElement::SetShown(true);
     Layout();
     inside = !following || FollowPoint();
     Refresh();

@@ -6,7 +6,7 @@
 // A HUD panel of items under a header line, each row the item's icon and title, in a skin frame that
 // grows with the rows shown. It shows until hidden, or for its seconds; given a world point, it stands
 // over it as the camera moves, and only while it lies wholly inside the HUD's view. Its origin is its
-// bottom centre, and it shows only while its parent shows it too.
+// bottom centre; a parent that hides it hides it until it is shown again.
 
 namespace Marrowtide
 {

@@ -202,14 +202,16 @@ std::string WalkPoints(const std::string& points)
 
 // The looter of the first room's chest, of the tile on the maze's cell 0, 0, a dead end under the seed,
 // whose camp stands in its south-west corner, which the looter walks towards and whose worker he asks, on
-// to the room's strongbox against its back wall, which he opens, and back towards the camp.
+// to the room's strongbox against its back wall, which he opens, and back towards the camp; a continued run
+// walks him on to the collection chest by the run's start.
 std::string RunLootRig(int quitAtFrame)
 {
     return LooterRig(quitAtFrame, kRunSeed,
                      R"(,{"name":"strongboxId","type":"string","align":true,"value":"strongbox@0,0"})"
                      R"(,{"name":"strongboxAfter","type":"int","value":3})"
                      R"(,{"name":"hintGiverId","type":"string","align":true,"value":"Worker@0,0"})"
-                     R"(,{"name":"askAfter","type":"int","value":2})" +
+                     R"(,{"name":"askAfter","type":"int","value":2})"
+                     R"(,{"name":"handIn","type":"bool","align":true,"value":true})" +
                          WalkPoints(R"({"x":29,"y":0,"z":24},{"x":22,"y":0,"z":17},{"x":8,"y":0,"z":24},{"x":22,"y":0,"z":17})"));
 }
 
@@ -473,7 +475,9 @@ TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndStartsCleanlyFirstAndAfter)
 // held into his inventory and takes the marker down. The player quits. The next start's title offers "Continue", which brings back the run in
 // progress: the warden where he stood, carrying what he took and the key item, the chest opened with what
 // was left in it, the strongbox's cache taken and empty, what he explored on the way, and the camp's people
-// back at once where they stood, under their ids.
+// back at once where they stood, under their ids. Walked on to the collection chest by the start, he hands the
+// key item in: the chest's panels, drawn in the skin, say in the frame saved what he handed in and, over the
+// chest, the two key items still wanted, and he carries it no more.
 TEST(GamePlayer, LootAndAKeyItemTakenInTheRunAreCarriedAgainAfterAQuitAndContinue)
 {
     BundleFiles files = SampleFiles();
@@ -530,7 +534,8 @@ TEST(GamePlayer, LootAndAKeyItemTakenInTheRunAreCarriedAgainAfterAQuitAndContinu
     EXPECT_EQ(hidden, keyItem + " x1") << "one item alone\n" << loot.output;
     EXPECT_NE(carried.find(keyItem + " x1"), std::string::npos) << keyItem << "\n" << loot.output;
 
-    const PlayerRun after = RunPlayer(bundle, "-batchmode -frames 6000");
+    UseMesa();
+    const PlayerRun after = RunPlayer(bundle, "-frames 6000 -capture-file '" + (bundle / "collect-%d.png").string() + "'");
     ASSERT_EQ(0, after.status) << after.output;
     EXPECT_EQ(after.output.find("Tapped New run"), std::string::npos) << after.output;
     ExpectInOrder(after.output, {"Tapped Continue", "Run state at start 1", "Run state now 1",
@@ -560,9 +565,46 @@ TEST(GamePlayer, LootAndAKeyItemTakenInTheRunAreCarriedAgainAfterAQuitAndContinu
     ASSERT_TRUE(NumbersAfter(after.output, "Continued: warden at ", x2, z2)) << after.output;
     EXPECT_NEAR(x2, x, 0.2f) << after.output;
     EXPECT_NEAR(z2, z, 0.2f) << after.output;
+
+    // The collection chest took the key item: the panel high in the view lists it under its header, the
+    // one over the chest the two key items still wanted, in the mission's order.
+    std::vector<std::string> wanted;
+    for (const char* each : {"Harbour Seal", "Tide Chart", "Vault Key"})
+        if (keyItem != each)
+            wanted.push_back(each);
+    ExpectInOrder(after.output, {"Continued: people ", "Collection chest found", "Tap towards the collection chest",
+                                 "Collection saved in frame ", "Handed in shown: 1 rows", "Handed in line HANDED IN at ",
+                                 "Handed in line " + keyItem + " at ", "Still wanted shown: 2 rows",
+                                 "Still wanted line STILL WANTED at ", "Still wanted line " + wanted[0] + " at ",
+                                 "Still wanted line " + wanted[1] + " at ", "Collected: carried "});
+    EXPECT_EQ(RestOfLine(after.output, "Collected: carried ").find(keyItem), std::string::npos) << after.output;
+    const size_t saved = after.output.find("Collection saved in frame ");
+    ASSERT_NE(saved, std::string::npos) << after.output;
+    const fs::path png = bundle / ("collect-" + std::to_string(std::atoi(after.output.c_str() + saved + 26)) + ".png");
+    ASSERT_TRUE(fs::exists(png)) << after.output;
+    // Headers are centred on their point, titles start at theirs; tesseract reads them without spaces.
+    const struct
+    {
+        std::string line;
+        bool centred;
+    } lines[] = {{"Handed in line HANDED IN", true}, {"Handed in line " + keyItem, false},
+                 {"Still wanted line STILL WANTED", true}, {"Still wanted line " + wanted[0], false},
+                 {"Still wanted line " + wanted[1], false}};
+    for (const auto& each : lines)
+    {
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(RestOfLine(after.output, each.line + " at ").c_str(), "%d %d", &x, &y), 2) << each.line;
+        std::string text = each.line.substr(each.line.find(" line ") + 6);
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+        EXPECT_EQ(ReadLineInFrame(png, each.centred ? x - 90 : x - 4, y - 14, each.centred ? 180 : 200, 28), text)
+            << each.line;
+    }
+    // The drawing run prints the graphics driver's extensions, some named for errors.
     for (const PlayerRun* each : {&first, &loot, &after})
-        for (const char* unexpected : {"Exception", "rror", "never opened", "never spoke", "missing"})
+        for (const char* unexpected : {"Exception", "rror:", "never opened", "never spoke", "missing"})
             EXPECT_EQ(each->output.find(unexpected), std::string::npos) << unexpected << "\n" << each->output;
+    for (const PlayerRun* each : {&first, &loot})
+        EXPECT_EQ(each->output.find("rror"), std::string::npos) << each->output;
 }
 
 // A raiders' hold's gunner is a unit of the room's spawner, kept with the world: the run starts with no one

@@ -1,12 +1,17 @@
+#include "Classes/PlayerCapture.h"
 #include "Game/Characters/PlayerCharacter.h"
 #include "Game/Core/TypedOperations.h"
 #include "Game/Flow/SaveData.h"
+#include "Game/Interface/HubScreen.h"
+#include "Game/Interface/ItemListPanel.h"
 #include "Game/Interface/MeshToggle.h"
+#include "Game/Interface/TextLabel.h"
 #include "Game/Interface/Screens/InventorySlot.h"
 #include "Game/Interface/SpeechPanel.h"
 #include "Game/Interface/Screens/ItemPane.h"
 #include "Game/Interface/Screens/TransferScreen.h"
 #include "Game/Interface/UiTapSimulator.h"
+#include "Game/Items/CollectionChest.h"
 #include "Game/Items/Item.h"
 #include "Game/Items/LootChest.h"
 #include "Game/Player/PlayerUnit.h"
@@ -44,7 +49,9 @@ namespace PE = PlimoEngine;
 // his unit after the given number of walk points ask him, and what he says is reported with the strongbox
 // cache's marker before and after; then the player quits. Every spawn of a spawner of the world from the
 // chest's finding on is reported with where the warden stood. A start that continues the run (run state 1 before the flow reads
-// it) only reports. Each reports what the warden carries, what the chest holds, where he stands and how
+// it) only reports; told to hand in, it then taps the collection chest, which the warden walks to, and once
+// its panels show what he handed in it saves the frame, reports what they list and where their lines stand
+// on the screen, and what he carries, and quits. Each reports what the warden carries, what the chest holds, where he stands and how
 // many cells of the explored-area map he has seen, what the strongbox and its cache hold, and every spawner
 // of the world with its unit's place. The chest is the scene's, or the room's chest of the given id, found
 // once the maze stands.
@@ -65,6 +72,7 @@ public:
     Ref<System::String> hintGiverId;
     // How many walk points are walked before the hint giver is asked.
     int32_t askAfter;
+    bool handIn;
 
 private:
     static std::string Text(Ref<System::String> text) { return text ? brenic::Strings::ToUtf8(text).c_str() : ""; }
@@ -203,6 +211,90 @@ private:
         LogLine(line);
     }
 
+    // Each line of the panel, with where it stands in the saved frame (pixels from its top left).
+    void ReportPanel(const char* name, Ref<M::ItemListPanel> panel)
+    {
+        auto line = [&](Ref<M::TextLabel> label, const std::string& text)
+        {
+            const PE::Vector3 at = hudCamera->WorldToScreenPoint(label->GetPosition());
+            char place[64];
+            std::snprintf(place, sizeof place, " at %d %d", static_cast<int>(at.x),
+                          static_cast<int>(static_cast<float>(PE::Screen::get_height()) - at.y));
+            LogLine(std::string(name) + " line " + text + place);
+        };
+        LogLine(std::string(name) + (panel->get_Active() ? " shown: " : " hidden: ") + std::to_string(panel->get_RowCount()) +
+                " rows");
+        line(panel->header, Text(panel->GetHeader()));
+        for (int32_t i = 0; i < panel->get_RowCount(); ++i)
+            line((*panel->titles)[i], Text(panel->GetRowTitle(i)));
+    }
+    // Walked to the collection chest, it shows what he handed in: the frame a few frames on is saved.
+    void HandIn(Ref<M::PlayerCharacter> warden)
+    {
+        Ref<M::HubScreen> hud = M::HubScreen::get_Instance();
+        if (step == 2)
+        {
+            // In steps of at most ten, so that each tap lands in the view.
+            if (!Exists(collection))
+            {
+                collection = PE::Object::FindObjectOfType<M::CollectionChest>();
+                LogLine(std::string("Collection chest ") + (Exists(collection) ? "found" : "missing"));
+                if (!Exists(collection))
+                {
+                    step = 99;
+                    PE::Application::Quit();
+                    return;
+                }
+                handInStarted = PE::Time::get_time();
+            }
+            const PE::Vector3 from = warden->get_transform()->get_position();
+            PE::Vector3 way = PE::Vector3::op_Subtraction(collection->get_Position(), from);
+            way.y = 0.0f;
+            const float length = way.get_magnitude();
+            goal = length > 10.0f ? PE::Vector3::op_Addition(from, PE::Vector3::op_Multiply(way, 10.0f / length))
+                                  : collection->get_Position();
+            TapAt(goal, "Tap towards the collection chest");
+            walkStarted = PE::Time::get_time();
+            return;
+        }
+        if (step == 3)
+        {
+            if (!hud->handedInPanel->get_Active())
+            {
+                const PE::Vector3 at = warden->get_transform()->get_position();
+                const float dx = at.x - goal.x, dz = at.z - goal.z;
+                if (PE::Time::get_time() - handInStarted > 30.0f)
+                {
+                    char line[96];
+                    std::snprintf(line, sizeof line, "The collection chest never opened, the warden at %.1f %.1f", at.x, at.z);
+                    LogLine(line);
+                    step = 99;
+                    PE::Application::Quit();
+                }
+                else if (dx * dx + dz * dz < 1.0f || PE::Time::get_time() - walkStarted > 8.0f)
+                    step = 2;
+                return;
+            }
+            shownFrames = 0;
+            ++step;
+            return;
+        }
+        if (step == 4 && ++shownFrames == 10)
+        {
+            LogLine("Collection saved in frame " + std::to_string(PlayerCaptureThisFrame()));
+            ReportPanel("Handed in", hud->handedInPanel);
+            ReportPanel("Still wanted", hud->wantedPanel);
+            LogLine("Collected: carried " + Listed(warden->GetItems()));
+            ++step;
+        }
+        else if (step == 5)
+        {
+            // Once the saved frame was presented.
+            ++step;
+            PE::Application::Quit();
+        }
+    }
+
     void Awake()
     {
         continued = M::SaveData::get_State() == 1;
@@ -241,8 +333,11 @@ private:
                 LogLine("Run state now " + std::to_string(M::SaveData::get_State()));
                 Report(warden, "Continued");
                 ++step;
-                PE::Application::Quit();
+                if (!handIn)
+                    PE::Application::Quit();
             }
+            else if (handIn)
+                HandIn(warden);
             return;
         }
         switch (step)
@@ -362,6 +457,9 @@ private:
     int32_t walked;
     PE::Vector3 goal;
     float walkStarted;
+    Ref<M::CollectionChest> collection;
+    float handInStarted;
+    int32_t shownFrames;
 
     friend struct brenic::Describe<RunLootScript>;
 };
@@ -381,6 +479,7 @@ PLIMO_DESCRIBE(RunLootScript, kMarrowtideTestsImage, "", "RunLootScript")
         .Field("walkPoints", &RunLootScript::walkPoints, brenic::kFieldPublic)
         .Field("hintGiverId", &RunLootScript::hintGiverId, brenic::kFieldPublic)
         .Field("askAfter", &RunLootScript::askAfter, brenic::kFieldPublic)
+        .Field("handIn", &RunLootScript::handIn, brenic::kFieldPublic)
         .Field("hintGiver", &RunLootScript::hintGiver)
         .Field("asked", &RunLootScript::asked)
         .Field("step", &RunLootScript::step)
@@ -388,7 +487,10 @@ PLIMO_DESCRIBE(RunLootScript, kMarrowtideTestsImage, "", "RunLootScript")
         .Field("continued", &RunLootScript::continued)
         .Field("walked", &RunLootScript::walked)
         .Field("goal", &RunLootScript::goal)
-        .Field("walkStarted", &RunLootScript::walkStarted);
+        .Field("walkStarted", &RunLootScript::walkStarted)
+        .Field("collection", &RunLootScript::collection)
+        .Field("handInStarted", &RunLootScript::handInStarted)
+        .Field("shownFrames", &RunLootScript::shownFrames);
     d.Method("Awake", &RunLootScript::Awake);
     d.Method("Update", &RunLootScript::Update);
     d.Method("OnSpawned", &RunLootScript::OnSpawned);

@@ -1,5 +1,5 @@
 # The run's collection chest in the room the run starts in, which wants the run's three key items, and the
-# HUD's panels it shows in the interface skin: what was just handed in (for a while, high in the view), what
+# HUD's panels it shows in the interface skin: what was just handed in (for a while, top left), what
 # is still wanted (over the chest until the warden walks away), and the notice that the collection is
 # complete. Handing the last one in completes the run; the mission's closing lasts a few seconds, then
 # the run ends and the title comes back. Identifiers from 2300000 up (scripts first).
@@ -41,11 +41,11 @@ def place_in_run(w, hub, mission, chest_body_mesh, chest_material):
     ui = Ui(w, 2300100)
     ui.next_script = 2300000
     rows = len(KEY_ITEMS)
-    handed = panel(ui, "Handed in", (0, 150, 2.5), "HANDED IN", rows, 5.0)
+    handed = panel(ui, "Handed in", (-390, 150, 2.5), "HANDED IN", rows, 5.0)
     ui.next = 2300200
     wanted = panel(ui, "Still wanted", (0, 0, 2.5), "STILL WANTED", rows, 0.0, hud_camera=2028)
     ui.next = 2300300
-    notice = panel(ui, "Collection complete", (0, 60, 2.5), "THE COLLECTION IS COMPLETE", 0, 5.0)
+    notice = panel(ui, "Collection complete", (0, 240, 2.5), "THE COLLECTION IS COMPLETE", 0, 5.0)
     for field, value in (("handedInPanel", handed), ("wantedPanel", wanted), ("completeNotice", notice)):
         w.set_field(hub, field, "PPtr<$ItemListPanel>", w.ref(value))
 
