@@ -1060,7 +1060,8 @@ WorldTextSeen WorldTextAfter(const std::string& output, const std::string& marke
 } // namespace
 
 // PeopleTalkScript (5190) over the run's player unit 2341, its elder 2765, its choice panel 3103, its tap
-// simulator 2050 and HUD camera 2028, after a comma.
+// simulator 2050 and HUD camera 2028, and its recovery container 4692 with the transfer screen 2803, after a
+// comma.
 std::string PeopleTalkRig(int plateFrame, int talkAtFrame, int closeAtFrame)
 {
     return std::string(",") + SceneScript(5190, "PeopleTalkScript", "MarrowtideTests.dll") + "," +
@@ -1069,7 +1070,8 @@ std::string PeopleTalkRig(int plateFrame, int talkAtFrame, int closeAtFrame)
                           SceneReference("player", "PlayerUnit", 2341) + SceneReference("elder", "NpcCharacter", 2765) +
                               SceneReference("choice", "ChoiceScreen", 3103) +
                               SceneReference("taps", "UiTapSimulator", 2050) + SceneReference("hudCamera", "Camera", 2028) +
-                              IntField("plateFrame", plateFrame) + IntField("talkAtFrame", talkAtFrame) +
+                              SceneReference("container", "StorageContainer", 4692) +
+                              SceneReference("transfer", "TransferScreen", 2803) + IntField("plateFrame", plateFrame) + IntField("talkAtFrame", talkAtFrame) +
                               IntField("closeAtFrame", closeAtFrame));
 }
 
@@ -1077,12 +1079,13 @@ std::string PeopleTalkRig(int plateFrame, int talkAtFrame, int closeAtFrame)
 // gold words in the outlined world font on a bar stretched to them, read by tesseract over the lit floor
 // where each plate is seen. The warden's tap on the elder frames him in the neutral bracket, and the two
 // talk: the elder's words stand over his head on a bubble above his plate while the conversation shows
-// them, read there too, and gone with the farewell.
+// them, read there too, and gone with the farewell. Then the warden opens the recovery container beside
+// them and closes its screen, and the bracket round it bears the alert sign of a container already opened.
 TEST(GamePlayer, TheRunsPeopleWearNamePlatesAndSayTheirWordsOnBubblesOverThem)
 {
     constexpr int kTalk = 62, kClose = 230;
     const std::string rig = std::string("[")
-                                .append(FramePacerRig(kClose + 40))
+                                .append(FramePacerRig(kClose + 600))
                                 .append(WorldTextWatchRig({kElderName, kTraderName, kElderWords}, 60))
                                 .append(PeopleTalkRig(60, kTalk, kClose))
                                 .append(OrderMarkWatchRig(0, 3, 2200010))
@@ -1179,6 +1182,60 @@ TEST(GamePlayer, TheRunsPeopleWearNamePlatesAndSayTheirWordsOnBubblesOverThem)
     }
     EXPECT_NE(output.find("Panel option 2 hidden"), std::string::npos) << output;
     ExpectInOrder(output, {"Tap Farewell. in frame ", "Panel closed in frame "});
+
+    // The recovery container, opened as a person does: a first tap frames it in the neutral bracket without
+    // the alert sign, a second walks the warden up to it and opens its transfer screen. Once the screen's back
+    // button has closed it, the next tap frames the container with the alert sign where a foe's numbers
+    // stand, centred behind it: the prefab's warning triangle in its amber tint with the dark mark on it, over
+    // the lit floor and under no screen.
+    ExpectInOrder(output, {"Panel closed in frame ", "Tap Recovery in frame ", "Bracket shown in frame ",
+                           " around Recovery without alert sign", "Tap Recovery in frame ",
+                           "Transfer open: Recovery in frame ", "Tap Back in frame ", "Transfer closed in frame ",
+                           "Tap Recovery in frame ", " around Recovery with its alert sign",
+                           "Alert bracket saved in frame "});
+    const fs::path opened = savedAfter("Alert bracket saved in frame ");
+    CapturedFrame signedFrame;
+    ASSERT_TRUE(EAGLReadPNG(opened.c_str(), signedFrame.rgba, signedFrame.width, signedFrame.height, error))
+        << error << "\n" << output;
+    EXPECT_NE(output.find("Alert bracket numbers hidden"), std::string::npos) << output;
+    const ScreenPoint sign = PointAfter(output, "Alert bracket alert sign shown at ");
+    const ScreenPoint numbersAt = PointAfter(output, "Alert bracket numbers hidden at ");
+    EXPECT_EQ(sign.x, numbersAt.x);
+    EXPECT_EQ(sign.y, numbersAt.y);
+    const ScreenPoint left = PointAfter(output, "Alert bracket corner back left at ");
+    const ScreenPoint right = PointAfter(output, "Alert bracket corner back right at ");
+    EXPECT_NEAR(sign.x, (left.x + right.x) / 2, 1) << "centred behind the container";
+    // The sign's quad on the screen, from its four corners.
+    const std::string corners = "Alert bracket alert sign corners ";
+    const size_t quadLine = output.find(corners);
+    ASSERT_NE(quadLine, std::string::npos) << output;
+    ScreenPoint quad[4];
+    ASSERT_EQ(std::sscanf(output.c_str() + quadLine + corners.size(), "%d %d; %d %d; %d %d; %d %d", &quad[0].x,
+                          &quad[0].y, &quad[1].x, &quad[1].y, &quad[2].x, &quad[2].y, &quad[3].x, &quad[3].y),
+              8)
+        << output.substr(quadLine, 80);
+    ScreenPoint low = quad[0], high = quad[0];
+    for (const ScreenPoint& corner : quad)
+    {
+        low = {std::min(low.x, corner.x), std::min(low.y, corner.y)};
+        high = {std::max(high.x, corner.x), std::max(high.y, corner.y)};
+    }
+    EXPECT_GT(low.y, left.y) << "below the bracket's back corners";
+    EXPECT_GE(high.x - low.x, (right.x - left.x) / 2) << "the sign's 0.9 units against the container's 1.4";
+    // The triangle is white in the bracket's sheet and the prefab tints it (1, 0.8, 0.2), more orange than
+    // the corners' yellow; its mark's black darkens the tint.
+    int amber = 0, mark = 0;
+    for (int y = low.y; y <= high.y; ++y)
+        for (int x = low.x; x <= high.x; ++x)
+        {
+            const uint8_t* p = signedFrame.At(x, y);
+            amber += std::abs(p[0] - 255) < 20 && std::abs(p[1] - 204) < 20 && std::abs(p[2] - 51) < 24;
+            mark += p[0] < 130 && p[0] > p[1] && p[2] * 3 < p[0];
+        }
+    const int area = (high.x - low.x + 1) * (high.y - low.y + 1);
+    EXPECT_GT(amber, area / 12) << "the amber triangle in " << low.x << " " << low.y << " to " << high.x << " "
+                                << high.y;
+    EXPECT_GE(mark, 3) << "its dark mark";
 }
 
 namespace

@@ -26,9 +26,10 @@ namespace PE = PlimoEngine;
 // Watches what the run's orders show, in pixels from the frame's top left: the move mark a ground tap
 // leaves, frame by frame while its pulse lands it (its middle, the pixel radius of its quad and its alpha);
 // the first refusal cross, whose frame a few frames in it saves with where the cross stands then;
-// and the first bracket shown, whose frame a few frames in it saves: the bracket's corners, its name
-// and numbers with what they read (or that they are hidden), whether its alert sign shows, and the path
-// marks beside it.
+// each time the bracket comes up round a target, whether it bears its alert sign; and the first bracket
+// shown and the first bearing the alert sign, whose frames a few frames in it saves: the bracket's corners,
+// its name and numbers with what they read (or that they are hidden), whether its alert sign shows and the
+// corners of the sign's quad, and the path marks beside it.
 class OrderMarkWatch : public PE::MonoBehaviour
 {
     PLIMO_CLASS(OrderMarkWatch, PE::MonoBehaviour)
@@ -74,24 +75,40 @@ private:
                       static_cast<int>(std::lround(edge.x - centre.x)), mark->color.a);
         LogLine(line);
     }
-    void LogBracket(brenic::Ref<M::TargetBracket> bracket)
+    // The pixels of the quad's corners, in its own order: left back, left front, right front, right back.
+    static std::string QuadCorners(brenic::Ref<M::QuadSprite> quad)
+    {
+        static const float kSides[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+        const float half = quad->size * 0.5f;
+        std::string corners;
+        for (const auto& side : kSides)
+        {
+            corners += corners.empty() ? "" : "; ";
+            corners += Pixel(quad->get_transform()->TransformPoint(PE::Vector3::New(side[0] * half, 0, side[1] * half)));
+        }
+        return corners;
+    }
+    // Every line begins with the heading, "Bracket" or another.
+    void LogBracket(brenic::Ref<M::TargetBracket> bracket, const std::string& heading)
     {
         const char* const names[] = {"front left", "front right", "back right", "back left"};
         const brenic::Ref<M::QuadSprite> corners[] = {bracket->cornerFrontLeft, bracket->cornerFrontRight,
                                                       bracket->cornerBackRight, bracket->cornerBackLeft};
         for (int k = 0; k < 4; ++k)
-            LogLine(std::string("Bracket corner ") + names[k] + " at " + Pixel(corners[k]->get_transform()->get_position()));
+            LogLine(heading + " corner " + names[k] + " at " + Pixel(corners[k]->get_transform()->get_position()));
         brenic::Ref<M::CountDisplay> numbers = bracket->valueDisplay;
         const std::string readout = numbers->pairView->get_Active()
                                       ? Text(numbers->pairView->firstLabel) + " " + Text(numbers->pairView->secondLabel)
                                       : Text(numbers->singleView->label);
-        LogLine("Bracket name " + Text(bracket->nameTag->text) + " at " +
+        LogLine(heading + " name " + Text(bracket->nameTag->text) + " at " +
                 Pixel(bracket->nameTag->get_transform()->get_position()));
-        LogLine("Bracket numbers " + (numbers->get_Active() ? readout : std::string("hidden")) + " at " +
+        LogLine(heading + " numbers " + (numbers->get_Active() ? readout : std::string("hidden")) + " at " +
                 Pixel(numbers->get_transform()->get_position()));
-        LogLine(std::string("Bracket alert sign ") + (bracket->alertIcon->get_activeSelf() ? "shown" : "hidden") +
-                " at " + Pixel(bracket->alertIcon->get_transform()->get_position()));
-        LogLine("Bracket target at " + Pixel(bracket->get_Target()->get_transform()->get_position()));
+        LogLine(heading + " alert sign " + (bracket->alertIcon->get_activeSelf() ? "shown" : "hidden") + " at " +
+                Pixel(bracket->alertIcon->get_transform()->get_position()));
+        if (brenic::Ref<M::QuadSprite> sign = bracket->alertIcon->GetComponent<M::QuadSprite>())
+            LogLine(heading + " alert sign corners " + QuadCorners(sign));
+        LogLine(heading + " target at " + Pixel(bracket->get_Target()->get_transform()->get_position()));
         brenic::Ref<M::MarkerPool::MarkerList> shown = markers->get_ActiveMarkers();
         std::string marks = "Path marks:";
         for (int32_t i = 0; i < shown->get_Count(); ++i)
@@ -136,24 +153,43 @@ private:
             LogLine("Refusal saved in frame " + std::to_string(PlayerCaptureThisFrame()) + " at " +
                     (mark ? Pixel(mark->get_transform()->get_position()) : std::string("none")));
         }
-        brenic::Ref<M::TargetBracket> bracket = markers->bracket;
-        if (bracketFrame == 0 && bracket->get_gameObject()->get_activeSelf() &&
-            PE::Object::op_Implicit(bracket->get_Target()))
+        WatchBracket(markers->bracket, frame);
+    }
+    void WatchBracket(brenic::Ref<M::TargetBracket> bracket, int32_t frame)
+    {
+        brenic::Ref<M::GameBehaviour> target = bracket->get_Target();
+        const bool shown = bracket->get_gameObject()->get_activeSelf() && PE::Object::op_Implicit(target);
+        const bool alert = shown && bracket->alertIcon->get_activeSelf();
+        if (shown && (target.GetObject() != framed.GetObject() || alert != framedAlert))
         {
-            bracketFrame = frame;
             LogLine("Bracket shown in frame " + std::to_string(frame) + " around " +
-                    brenic::Strings::ToUtf8(bracket->get_Target()->get_name()).c_str());
+                    brenic::Strings::ToUtf8(target->get_name()).c_str() +
+                    (alert ? " with its alert sign" : " without alert sign"));
+            if (bracketFrame == 0)
+                bracketFrame = frame;
+            if (alert && alertFrame == 0)
+                alertFrame = frame;
         }
+        framed = shown ? target : nullptr;
+        framedAlert = alert;
         if (bracketFrame > 0 && frame == bracketFrame + captureAfterFrames)
         {
             LogLine("Bracket saved in frame " + std::to_string(PlayerCaptureThisFrame()));
-            LogBracket(bracket);
+            LogBracket(bracket, "Bracket");
+        }
+        if (alertFrame > 0 && frame == alertFrame + captureAfterFrames)
+        {
+            LogLine("Alert bracket saved in frame " + std::to_string(PlayerCaptureThisFrame()));
+            LogBracket(bracket, "Alert bracket");
         }
     }
 
     int32_t moveFrame;
     int32_t refusalFrame;
     int32_t bracketFrame;
+    int32_t alertFrame;
+    brenic::Ref<M::GameBehaviour> framed;
+    bool framedAlert;
 
     friend struct brenic::Describe<OrderMarkWatch>;
 };
@@ -165,6 +201,9 @@ PLIMO_DESCRIBE(OrderMarkWatch, kMarrowtideTestsImage, "", "OrderMarkWatch")
         .Field("captureAfterFrames", &OrderMarkWatch::captureAfterFrames, brenic::kFieldPublic)
         .Field("moveFrame", &OrderMarkWatch::moveFrame)
         .Field("refusalFrame", &OrderMarkWatch::refusalFrame)
-        .Field("bracketFrame", &OrderMarkWatch::bracketFrame);
+        .Field("bracketFrame", &OrderMarkWatch::bracketFrame)
+        .Field("alertFrame", &OrderMarkWatch::alertFrame)
+        .Field("framed", &OrderMarkWatch::framed)
+        .Field("framedAlert", &OrderMarkWatch::framedAlert);
     d.Method("LateUpdate", &OrderMarkWatch::LateUpdate);
 }

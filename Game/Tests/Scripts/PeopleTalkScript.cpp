@@ -3,11 +3,13 @@
 #include "Game/Characters/PlayerCharacter.h"
 #include "Game/Interface/BitmapText.h"
 #include "Game/Interface/Screens/ChoiceScreen.h"
+#include "Game/Interface/Screens/TransferScreen.h"
 #include "Game/Interface/TextBubble.h"
 #include "Game/Interface/TextLabel.h"
 #include "Game/Interface/UiButton.h"
 #include "Game/Interface/UiTintVisuals.h"
 #include "Game/Interface/UiTapSimulator.h"
+#include "Game/Items/StorageContainer.h"
 #include "Game/Player/PlayerUnit.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
@@ -30,7 +32,10 @@ namespace PE = PlimoEngine;
 // talkAtFrame the elder is tapped twice, so the warden walks up and the conversation opens; ten frames
 // before closeAtFrame it saves the frame and writes what the elder's bubble says and where it and his plate
 // stand on the screen, and what the conversation's panel shows and where; in closeAtFrame it taps the
-// panel's "Farewell.", and once the panel has closed it writes what the bubble says then and quits.
+// panel's "Farewell.", and once the panel has closed it writes what the bubble says then. Without a
+// container it quits there; with one, the warden goes on to it as a player would: it is tapped twice, so he
+// walks up and its transfer screen opens, whose back button is tapped once it has stood a few frames; once
+// the screen has closed the container is tapped again, and the script quits some frames later.
 class PeopleTalkScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(PeopleTalkScript, PE::MonoBehaviour)
@@ -43,8 +48,13 @@ public:
     int32_t plateFrame;
     int32_t talkAtFrame;
     int32_t closeAtFrame;
+    Ref<M::StorageContainer> container;
+    Ref<M::TransferScreen> transfer;
 
 private:
+    static constexpr int32_t kTapGap = 15;
+    static constexpr int32_t kScreenFrames = 10;
+    static constexpr int32_t kLastFrames = 20;
     // The HUD point under the pixel where the main camera sees the world point.
     PE::Vector3 HudPointOver(PE::Vector3 world)
     {
@@ -123,15 +133,52 @@ private:
             LogLine("Tap Farewell. in frame " + Frame());
             taps->ScheduleTap((*choice->optionButtons)[1]->GetPosition(), 0.05f);
         }
-        if (frame > closeAtFrame && !choice->IsOpen())
+        if (frame > closeAtFrame && closedFrame == 0 && !choice->IsOpen())
         {
+            closedFrame = frame;
             LogLine("Panel closed in frame " + Frame());
             LogLine(std::string("Bubble after the farewell: \"") + Text(elder->speechBubble->textMesh->get_Text()) + "\"");
-            PE::Application::Quit();
+            if (!Exists(container))
+                PE::Application::Quit();
         }
+        if (closedFrame > 0 && Exists(container))
+            VisitContainer(frame);
+    }
+    void TapContainer()
+    {
+        LogLine("Tap " + Text(container->get_name()) + " in frame " + Frame());
+        taps->ScheduleTap(HudPointOver(container->get_Position()), 0.05f);
+    }
+    // The two taps that open the container, its screen's back button, and the tap after it has closed.
+    void VisitContainer(int32_t frame)
+    {
+        if (frame == closedFrame + kTapGap || frame == closedFrame + 2 * kTapGap)
+            TapContainer();
+        if (openedFrame == 0 && transfer->IsOpen())
+        {
+            openedFrame = frame;
+            LogLine("Transfer open: " + Text(transfer->titleLabel->get_Text()) + " in frame " + Frame());
+        }
+        if (openedFrame > 0 && frame == openedFrame + kScreenFrames)
+        {
+            LogLine("Tap Back in frame " + Frame());
+            taps->ScheduleTap(transfer->closeButton->GetPosition(), 0.05f);
+        }
+        if (openedFrame > 0 && shutFrame == 0 && frame > openedFrame + kScreenFrames && !transfer->IsOpen())
+        {
+            shutFrame = frame;
+            LogLine("Transfer closed in frame " + Frame());
+        }
+        if (shutFrame > 0 && frame == shutFrame + kTapGap)
+            TapContainer();
+        if (shutFrame > 0 && frame == shutFrame + kTapGap + kLastFrames)
+            PE::Application::Quit();
     }
 
     Ref<System::String> shownNode;
+    int32_t closedFrame;
+    int32_t openedFrame;
+    int32_t shutFrame;
 
     friend struct brenic::Describe<PeopleTalkScript>;
 };
@@ -146,6 +193,11 @@ PLIMO_DESCRIBE(PeopleTalkScript, kMarrowtideTestsImage, "", "PeopleTalkScript")
         .Field("plateFrame", &PeopleTalkScript::plateFrame, brenic::kFieldPublic)
         .Field("talkAtFrame", &PeopleTalkScript::talkAtFrame, brenic::kFieldPublic)
         .Field("closeAtFrame", &PeopleTalkScript::closeAtFrame, brenic::kFieldPublic)
-        .Field("shownNode", &PeopleTalkScript::shownNode);
+        .Field("container", &PeopleTalkScript::container, brenic::kFieldPublic)
+        .Field("transfer", &PeopleTalkScript::transfer, brenic::kFieldPublic)
+        .Field("shownNode", &PeopleTalkScript::shownNode)
+        .Field("closedFrame", &PeopleTalkScript::closedFrame)
+        .Field("openedFrame", &PeopleTalkScript::openedFrame)
+        .Field("shutFrame", &PeopleTalkScript::shutFrame);
     d.Method("Update", &PeopleTalkScript::Update);
 }

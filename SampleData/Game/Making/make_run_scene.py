@@ -278,9 +278,10 @@ if 'explore' in src:
     ids[4641] = ids2[4641]
 
 # The run's flow: where the warden starts by run state (a new run, a continued run, after a defeat, after
-# completion) and the recovery container that takes what he carried at a defeat. Only the run has them.
+# completion) and the recovery container that takes what he carried at a defeat. Only the run has them. The
+# container is an openable one: it is a target the warden taps, brings back what it held at every start and
+# keeps its opened flag, which the defeat clears.
 if 'explore' in src:
-    script(4670, "StorageContainer")
     poses = []
     for n, (name, at) in enumerate((("New run start", (4, 0.5, 0)), ("Continue start", (4, 0.5, 0)),
                                     ("Respawn start", (2, 0.5, -2)), ("Completion start", (4, 0.5, 0)))):
@@ -290,7 +291,7 @@ if 'explore' in src:
     gameobject(4690, "Recovery", [4691, 4692])
     transform(4691, 4690, (2, 0.5, -4))
     ids[4691] = objs[-1]
-    behaviour(4692, 4690, 4670, [{"name": "containerId", "type": "string", "value": "Recovery", "align": True},
+    behaviour(4692, 4690, 2261, [{"name": "containerId", "type": "string", "value": "Recovery", "align": True},
                                  {"name": "interactHeight", "type": "float", "value": 0.5}])
     body(4693, 4691, 4025, 4015, -0.1)
     # The run's mission: three key items of the catalogue, one of a kind in a save slot, which the flow
