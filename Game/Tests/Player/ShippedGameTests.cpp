@@ -964,7 +964,8 @@ TEST(GamePlayer, TheRunsRaiderSeesTheWardenComingThroughTheDoorwayTheBattleRunsT
     ASSERT_NE(run.output.find("The warden is down"), std::string::npos) << run.output;
 
     // The defeat saved the world: the next start is the run after a defeat, the warden at the respawn
-    // point and the recovery kit in the recovery container, and the run goes on from there.
+    // point and, in the recovery container, the recovery kit's bandage and what he carried, his grenades
+    // among it, and the run goes on from there.
     BundleFiles next = ShippedFiles("Game.json");
     GameSceneFileInto(next, "level0", "Game.json", RunStartRig().c_str());
     next["globalgamemanagers"] = ShippedManagers("0.02");
@@ -972,7 +973,7 @@ TEST(GamePlayer, TheRunsRaiderSeesTheWardenComingThroughTheDoorwayTheBattleRunsT
     const PlayerRun after = RunPlayer(nextBundle, "-batchmode -frames 600");
     ASSERT_EQ(0, after.status) << after.output;
     ExpectInOrder(after.output, {"Run state at start 2", "Warden at 29.5 25.5", "Run state now 1",
-                                 "Recovery holds 1 Bandage"});
+                                 "Recovery holds 2 Bandage Grenade"});
 }
 
 // What a person sees of the first fight: the raider's first battle turn against the warden he saw,
