@@ -83,6 +83,9 @@ __attribute__((noinline)) void CollectCullingLeftovers()
 }
 
 int s_LayoutNode;
+// The tries' nodes, static as the node above: with nodes in the case's own frame, under the address
+// sanitizer's use-after-return checking no released function was ever collected.
+int s_TryNodes[8];
 
 // A strong handle keeps the function alive, as its owner would.
 __attribute__((noinline)) uint32_t RegisterMeasure(void* node)
@@ -160,7 +163,6 @@ TEST(MeasureFunctions, FoundWhileReferencedAndNotAfterCollection)
     // function alive by chance, so each try uses a fresh function and node, and a table that held
     // its functions strongly would keep every one.
     constexpr int kTries = 8;
-    int nodes[kTries] = {};
     bool collected = false;
     for (int i = 0; i < kTries && !collected; ++i)
     {
@@ -169,8 +171,8 @@ TEST(MeasureFunctions, FoundWhileReferencedAndNotAfterCollection)
         RunOnPassingThread(
             [&]
             {
-                kept = RegisterMeasure(&nodes[i]);
-                Measure(&nodes[i], result);
+                kept = RegisterMeasure(&s_TryNodes[i]);
+                Measure(&s_TryNodes[i], result);
                 ScrubDeadStack();
             });
         EXPECT_EQ(result[0], 6);
@@ -182,7 +184,7 @@ TEST(MeasureFunctions, FoundWhileReferencedAndNotAfterCollection)
             [&]
             {
                 CollectCullingLeftovers();
-                found = MeasureFound(&nodes[i]);
+                found = MeasureFound(&s_TryNodes[i]);
                 ScrubDeadStack();
             });
         EXPECT_TRUE(found) << "try " << i;
@@ -193,17 +195,17 @@ TEST(MeasureFunctions, FoundWhileReferencedAndNotAfterCollection)
             {
                 CollectCullingLeftovers();
                 CollectCullingLeftovers();
-                found = MeasureFound(&nodes[i]);
+                found = MeasureFound(&s_TryNodes[i]);
             });
         if (found)
             continue;
         collected = true;
         result[0] = result[1] = -1;
-        Measure(&nodes[i], result);
+        Measure(&s_TryNodes[i], result);
         EXPECT_EQ(result[0], -1);
     }
     EXPECT_TRUE(collected) << "no released measure function was collected in " << kTries << " tries";
-    for (int& node : nodes)
+    for (int& node : s_TryNodes)
         Native::s_MeasureFunctions->Remove(&node);
 
     // Only a measure function itself counts.
