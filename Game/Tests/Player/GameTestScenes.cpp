@@ -148,6 +148,25 @@ std::vector<uint8_t> PacedManagersWithTestScripts(const char* step)
     return Serialize(Replaced(managers, "\"value\": 0.3333333", std::string("\"value\": ") + step));
 }
 
+std::string FramePacerRig(int quitAtFrame, std::initializer_list<int> more)
+{
+    std::vector<int> components = {5112};
+    components.insert(components.end(), more.begin(), more.end());
+    return std::string(
+               R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)") +
+           SceneObject(5110, "Test rig", components) + "," +
+           SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":)" + std::to_string(quitAtFrame) + "}");
+}
+
+std::vector<uint8_t> ShippedManagers(const char* step)
+{
+    const std::string game = "\"Marrowtide.dll\"";
+    const std::string managers = Replaced(ReadText(GameDescriptionPath("globalgamemanagers.json")), game,
+                                          game + ", \"MarrowtideTests.dll\", \"PlimoPlayerTests.dll\"");
+    EXPECT_NE(managers.find("\"value\": 0.3333333"), std::string::npos);
+    return Serialize(Replaced(managers, "\"value\": 0.3333333", std::string("\"value\": ") + step));
+}
+
 void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines)
 {
     size_t at = 0;

@@ -6,6 +6,7 @@
 #include <rapidjson/document.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ std::vector<uint8_t> ManagersWithTestScripts();
 // The same, also naming "PlimoPlayerTests.dll" for its frame pacer, with the time manager's "Maximum
 // Allowed Timestep" the step each paced frame advances by.
 std::vector<uint8_t> PacedManagersWithTestScripts(const char* step);
+// The frame pacer (5101, 5112) on the test rig 5110, which also holds the given components, quitting at a
+// frame.
+std::string FramePacerRig(int quitAtFrame, std::initializer_list<int> more = {});
+// The shipped game bundle's own managers, naming the test assemblies too, each paced frame advancing by the
+// step.
+std::vector<uint8_t> ShippedManagers(const char* step);
 // The sample's managers as text, naming the test scripts' assembly too, with the build list the given scene
 // paths ("Assets/Scenes/Menu.plimo", ...) and eight quality levels, as the menu's device table names.
 std::string ManagersWithScenesText(const std::vector<std::string>& scenes);

@@ -118,17 +118,6 @@ std::string HudViewRig(int button, int quitFrame = 70)
            "]";
 }
 
-// The frame pacer (5101, 5112) on the test rig 5110, which also holds the given components, quitting at a
-// frame.
-std::string FramePacerRig(int quitAtFrame, std::initializer_list<int> more = {})
-{
-    std::vector<int> components = {5112};
-    components.insert(components.end(), more.begin(), more.end());
-    return std::string(
-               R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)") +
-           SceneObject(5110, "Test rig", components) + "," +
-           SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":)" + std::to_string(quitAtFrame) + "}");
-}
 
 // The run played into its first battle by the run's fight driver, every frame paced to 0.02 s, on the maze
 // of seed 2, whose first two rooms share a doorway: the warden walks through it until the raider sees him,

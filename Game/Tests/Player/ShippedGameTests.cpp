@@ -24,17 +24,6 @@
 
 namespace
 {
-const std::string kGameAssembly = "\"Marrowtide.dll\"";
-
-// The game bundle's own managers, naming the test assemblies too, each paced frame advancing by the step.
-std::vector<uint8_t> ShippedManagers(const char* step)
-{
-    const std::string managers = Replaced(ReadText(GameDescriptionPath("globalgamemanagers.json")), kGameAssembly,
-                                          kGameAssembly + ", \"MarrowtideTests.dll\", \"PlimoPlayerTests.dll\"");
-    EXPECT_NE(managers.find("\"value\": 0.3333333"), std::string::npos);
-    return Serialize(Replaced(managers, "\"value\": 0.3333333", std::string("\"value\": ") + step));
-}
-
 std::string Point(const char* name, float x, float z)
 {
     return std::string(R"(,{"name":")") + name +

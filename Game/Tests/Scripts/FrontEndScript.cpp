@@ -32,7 +32,8 @@ std::string MusicLine(Ref<MusicPlayer> music)
 
 // The menu scene's driver: it reports the quality level, the title's music and the preview's flinch, then
 // taps the new-run button and the first run entry through the platform's touch table; given the continue
-// button, it taps that instead while the title offers it. Its updates come before the touch root's, so each
+// button, it taps that instead while the title offers it. Told to stop at an end, a title shown after the run
+// has ended (run state 4) is only reported, and the player quits. Its updates come before the touch root's, so each
 // published touch is read in the frame it is published.
 class MenuDriver : public PE::MonoBehaviour
 {
@@ -43,6 +44,7 @@ public:
     Ref<PE::Camera> hudCamera;
     Ref<Marrowtide::CharacterPreview> preview;
     Ref<Marrowtide::UiButton> continueButton;
+    bool stopAtAnEnd;
 
 private:
     void Start() { LogLine("Quality " + std::to_string(GetQualitySettings().GetCurrentIndex())); }
@@ -61,7 +63,15 @@ private:
                 LogLine(std::string("Title offers continue: ") + (continuing ? "yes" : "no") + " (save " +
                         std::to_string(Marrowtide::SaveData::get_SaveIndex()) + " state " +
                         std::to_string(Marrowtide::SaveData::get_State()) + ")");
+            if (stopAtAnEnd && Marrowtide::SaveData::get_State() == 4)
+            {
+                PE::Application::Quit();
+                step = -1;
+                return;
+            }
         }
+        else if (step < 0)
+            return;
         else if (continuing && (step == 1 || step == 2))
             Touch(continueButton, step == 1 ? kTouchBegan : kTouchEnded);
         else if (continuing)
@@ -126,6 +136,7 @@ PLIMO_DESCRIBE(MenuDriver, kMarrowtideTestsImage, "", "MenuDriver")
         .Field("hudCamera", &MenuDriver::hudCamera, brenic::kFieldPublic)
         .Field("preview", &MenuDriver::preview, brenic::kFieldPublic)
         .Field("continueButton", &MenuDriver::continueButton, brenic::kFieldPublic)
+        .Field("stopAtAnEnd", &MenuDriver::stopAtAnEnd, brenic::kFieldPublic)
         .Field("step", &MenuDriver::step)
         .Field("continuing", &MenuDriver::continuing);
     d.Method("Start", &MenuDriver::Start);

@@ -11,6 +11,7 @@
 #include "Game/Interface/UiTapSimulator.h"
 #include "Game/Items/StorageContainer.h"
 #include "Game/Player/PlayerUnit.h"
+#include "Game/Tests/Scripts/HudPoint.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
 #include "Managed/PlimoEngine/Core/Application.h"
@@ -56,15 +57,7 @@ private:
     static constexpr int32_t kScreenFrames = 10;
     static constexpr int32_t kLastFrames = 20;
     // The HUD point under the pixel where the main camera sees the world point.
-    PE::Vector3 HudPointOver(PE::Vector3 world)
-    {
-        const PE::Vector3 pixel = PE::Camera::get_main()->WorldToScreenPoint(world);
-        const PE::Vector3 centre = hudCamera->get_transform()->get_position();
-        const float unitsPerPixel =
-            hudCamera->get_orthographicSize() * 2.0f / static_cast<float>(PE::Screen::get_height());
-        return PE::Vector3::New(centre.x + (pixel.x - PE::Screen::get_width() * 0.5f) * unitsPerPixel,
-                                centre.y + (pixel.y - PE::Screen::get_height() * 0.5f) * unitsPerPixel, 0.0f);
-    }
+    PE::Vector3 HudPointOver(PE::Vector3 world) { return MarrowtideTests::HudPointOver(hudCamera, world); }
     static std::string Text(Ref<System::String> text) { return text ? brenic::Strings::ToUtf8(text).c_str() : ""; }
     static std::string Frame() { return std::to_string(PE::Time::get_frameCount()); }
     static std::string Pixel(Ref<PE::Transform> where)

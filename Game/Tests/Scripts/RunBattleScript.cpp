@@ -15,6 +15,7 @@
 #include "Game/Player/BattleMode.h"
 #include "Game/Player/PathPreview.h"
 #include "Game/Player/PlayerUnit.h"
+#include "Game/Tests/Scripts/HudPoint.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
 #include "Game/World/CoverZone.h"
@@ -81,15 +82,7 @@ private:
         return brenic::NewDelegate<D>(Ref<System::Object>(this),
                                       brenic::FindMethod(brenic::ClassOf<RunBattleScript>(), method, 2));
     }
-    PE::Vector3 HudPointOver(PE::Vector3 world)
-    {
-        const PE::Vector3 pixel = PE::Camera::get_main()->WorldToScreenPoint(world);
-        const PE::Vector3 centre = hudCamera->get_transform()->get_position();
-        const float unitsPerPixel =
-            hudCamera->get_orthographicSize() * 2.0f / static_cast<float>(PE::Screen::get_height());
-        return PE::Vector3::New(centre.x + (pixel.x - PE::Screen::get_width() * 0.5f) * unitsPerPixel,
-                                centre.y + (pixel.y - PE::Screen::get_height() * 0.5f) * unitsPerPixel, 0.0f);
-    }
+    PE::Vector3 HudPointOver(PE::Vector3 world) { return MarrowtideTests::HudPointOver(hudCamera, world); }
     void Awake()
     {
         manager->add_ModeChanged(Handler<M::EncounterManager::ModeHandler>("OnModeChanged"));

@@ -2,6 +2,7 @@
 #include "Game/Interface/UiButton.h"
 #include "Game/Interface/UiTapSimulator.h"
 #include "Game/Player/PlayerUnit.h"
+#include "Game/Tests/Scripts/HudPoint.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
 #include "Managed/PlimoEngine/Core/Application.h"
@@ -48,15 +49,7 @@ private:
         std::snprintf(line, sizeof line, "%.1f %.1f", at.x, at.z);
         return line;
     }
-    PE::Vector3 HudPointOver(PE::Vector3 world)
-    {
-        const PE::Vector3 pixel = PE::Camera::get_main()->WorldToScreenPoint(world);
-        const PE::Vector3 centre = hudCamera->get_transform()->get_position();
-        const float unitsPerPixel =
-            hudCamera->get_orthographicSize() * 2.0f / static_cast<float>(PE::Screen::get_height());
-        return PE::Vector3::New(centre.x + (pixel.x - PE::Screen::get_width() * 0.5f) * unitsPerPixel,
-                                centre.y + (pixel.y - PE::Screen::get_height() * 0.5f) * unitsPerPixel, 0.0f);
-    }
+    PE::Vector3 HudPointOver(PE::Vector3 world) { return MarrowtideTests::HudPointOver(hudCamera, world); }
     // As fractions of the screen's width and height.
     static std::string OnScreen(PE::Vector3 at)
     {

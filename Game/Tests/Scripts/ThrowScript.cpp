@@ -13,6 +13,7 @@
 #include "Game/Characters/PlayerCharacter.h"
 #include "Game/Player/BattleMode.h"
 #include "Game/Player/PlayerUnit.h"
+#include "Game/Tests/Scripts/HudPoint.h"
 #include "Game/Tests/Scripts/MarrowtideTestsImage.h"
 #include "Game/Tests/Scripts/ScriptLog.h"
 #include "Managed/PlimoEngine/Core/Application.h"
@@ -69,15 +70,7 @@ private:
         const PE::Vector3 b = PE::Camera::get_main()->WorldToScreenPoint(PE::Vector3::New(at.x + units, at.y, at.z));
         return static_cast<int>(std::lround(std::hypot(b.x - a.x, b.y - a.y)));
     }
-    PE::Vector3 HudPointOver(PE::Vector3 world)
-    {
-        const PE::Vector3 pixel = PE::Camera::get_main()->WorldToScreenPoint(world);
-        const PE::Vector3 centre = hudCamera->get_transform()->get_position();
-        const float unitsPerPixel =
-            hudCamera->get_orthographicSize() * 2.0f / static_cast<float>(PE::Screen::get_height());
-        return PE::Vector3::New(centre.x + (pixel.x - PE::Screen::get_width() * 0.5f) * unitsPerPixel,
-                                centre.y + (pixel.y - PE::Screen::get_height() * 0.5f) * unitsPerPixel, 0.0f);
-    }
+    PE::Vector3 HudPointOver(PE::Vector3 world) { return MarrowtideTests::HudPointOver(hudCamera, world); }
     Ref<M::BattleMode> Battle()
     {
         return brenic::As<M::BattleMode>(player->get_CurrentMode());
