@@ -167,6 +167,15 @@ std::vector<uint8_t> ShippedManagers(const char* step)
     return Serialize(Replaced(managers, "\"value\": 0.3333333", std::string("\"value\": ") + step));
 }
 
+std::string RestOfLine(const std::string& output, const std::string& marker)
+{
+    const size_t at = output.find(marker);
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + marker.size();
+    return output.substr(from, output.find('\n', from) - from);
+}
+
 void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines)
 {
     size_t at = 0;

@@ -62,6 +62,8 @@ inline std::string SoundCapturedInGameTime(const fs::path& wav)
     return " -audio-capture-file '" + wav.string() + "' -capture-file '" +
            (wav.parent_path() / "unsaved-%d.png").string() + "'";
 }
+// The rest of the line after the marker, or empty.
+std::string RestOfLine(const std::string& output, const std::string& marker);
 // Each line in order, each after the one before.
 void ExpectInOrder(const std::string& output, const std::vector<std::string>& lines);
 size_t CountOf(const std::string& output, const std::string& line);

@@ -309,16 +309,6 @@ std::string ContinuingMenuDriver()
     return Replaced(driver, last, R"("pathID":3288}})" + SceneReference("continueButton", "UiButton", 3236) + "]}");
 }
 
-// The rest of the line after the marker, or empty.
-std::string RestOfLine(const std::string& output, const std::string& marker)
-{
-    const size_t at = output.find(marker);
-    if (at == std::string::npos)
-        return "";
-    const size_t from = at + marker.size();
-    return output.substr(from, output.find('\n', from) - from);
-}
-
 // The shipped scenes and shared assets, the named description first, under the shipped managers.
 BundleFiles ShippedFiles(const char* first)
 {

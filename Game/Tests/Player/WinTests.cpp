@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 // The run played to its win in the real player, from the title: every key item fetched from the strongbox
@@ -40,9 +41,10 @@ std::string EndingMenuDriver()
 
 // A new run from the title: the warden fetches the three key items from the strongboxes the run hid them in
 // (one in the room he starts in), on ways no raider watches under the seed, and hands them in at the
-// collection chest by the start. That completes the collection: the notice says so, the run's state is 3,
-// the mission's closing plays with the world's mode 0, the run ends once the world is back in play and the
-// title comes back, where the ended run (state 4) is not offered to continue.
+// collection chest by the start. That completes the collection: the notice says so, the chest's lid swings
+// open, the run's state is 3, the mission's closing plays with the world's mode 0, the run ends once the world
+// is back in play, the music fading out, and the title comes back, where the ended run (state 4) is not
+// offered to continue.
 TEST(GamePlayer, ARunWhoseKeyItemsAreAllHandedInIsWonAndTheTitleComesBackWithNothingToContinue)
 {
     BundleFiles files = SampleFiles();
@@ -64,25 +66,32 @@ TEST(GamePlayer, ARunWhoseKeyItemsAreAllHandedInIsWonAndTheTitleComesBackWithNot
                                "Opened strongbox@", "Opened strongbox@", "Opened strongbox@",
                                "Towards the collection chest", "Mode 0 (run state 3)",
                                "Collection complete: run state 3, the notice THE COLLECTION IS COMPLETE shown, carried ",
-                               "Mode 1 (run state 3)", "Title offers continue: no (save "});
+                               "Lid 100 degrees from shut and 0 from open, in motion 0", "Mode 1 (run state 3)",
+                               "Music fading out from volume ", "Music at volume ", "Title offers continue: no (save "});
     // He carried the three key items to the chest, and it took them all.
     const size_t lastBox = run.output.rfind("Opened strongbox@");
     ASSERT_NE(lastBox, std::string::npos) << run.output;
-    const std::string carried = run.output.substr(lastBox, run.output.find('\n', lastBox) - lastBox);
+    const std::string carried = RestOfLine(run.output.substr(lastBox), ", carried ");
     const std::string complete = "Collection complete: run state 3, the notice THE COLLECTION IS COMPLETE shown, carried ";
     const size_t at = run.output.find(complete);
     ASSERT_NE(at, std::string::npos) << run.output;
-    const std::string left = run.output.substr(at, run.output.find('\n', at) - at);
+    const std::string left = RestOfLine(run.output, complete);
     for (const char* keyItem : {"Harbour Seal", "Tide Chart", "Vault Key"})
     {
         EXPECT_NE(carried.find(keyItem), std::string::npos) << keyItem << "\n" << run.output;
         EXPECT_EQ(left.find(keyItem), std::string::npos) << keyItem << "\n" << run.output;
     }
+    // The music fades over the five seconds a run's end takes to fade it: some way down, not yet silent,
+    // when the scene leaves.
+    float from = 0, later = 0;
+    ASSERT_EQ(std::sscanf(RestOfLine(run.output, "Music fading out from volume ").c_str(), "%f", &from), 1) << run.output;
+    ASSERT_EQ(std::sscanf(RestOfLine(run.output, "Music at volume ").c_str(), "%f", &later), 1) << run.output;
+    EXPECT_GT(from, 0.0f) << run.output;
+    EXPECT_LT(later, from * 0.9f) << run.output;
+    EXPECT_GT(later, 0.0f) << run.output;
     // The title after the end: the run is over and there is nothing to continue.
-    const size_t title = run.output.find("Title offers continue: no (save ", at);
-    ASSERT_NE(title, std::string::npos) << run.output;
-    EXPECT_NE(run.output.substr(title, run.output.find('\n', title) - title).find(" state 4)"), std::string::npos)
-        << run.output;
+    const std::string title = RestOfLine(run.output.substr(at), "Title offers continue: no (save ");
+    EXPECT_NE(title.find(" state 4)"), std::string::npos) << run.output;
     for (const char* unexpected : {"Exception", "rror", "never", "battle started", "No way", "No collection"})
         EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
 }

@@ -1,3 +1,4 @@
+#include "Game/Audio/MusicPlayer.h"
 #include "Game/Characters/PlayerCharacter.h"
 #include "Game/Core/TypedOperations.h"
 #include "Game/Flow/GameFlow.h"
@@ -19,6 +20,7 @@
 #include "Game/World/ItemCache.h"
 #include "Game/World/NavMover.h"
 #include "Managed/PlimoEngine/AI/Navigation.h"
+#include "Managed/PlimoEngine/Audio/AudioComponents.h"
 #include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Core/MonoBehaviour.h"
 #include "Managed/PlimoEngine/Core/Transform.h"
@@ -39,8 +41,9 @@ namespace AI = PlimoEngine::AI;
 // strongbox of the rooms the run hid its key items in, the nearest by way first, opening each with two taps
 // and closing its panel, then back to the collection chest, which takes them as he comes near. Each walk
 // taps the way ahead, at most nine units along the navigation's path, so that every tap lands in the view.
-// It writes the encounter's modes, each opened box with what the warden then carries and the run's state
-// once the chest completed the collection; a battle on the way, which it does not fight, ends the run.
+// It writes the encounter's modes, each opened box with what the warden then carries, the run's state once
+// the chest completed the collection, then where the chest's lid stands once its swing is over and when the
+// music starts to fade; a battle on the way, which it does not fight, ends the run.
 class RunWinScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(RunWinScript, PE::MonoBehaviour)
@@ -275,12 +278,53 @@ private:
                         Text(notice->GetHeader()) + (notice->get_Active() ? " shown" : " hidden") + ", carried " +
                         Carried(warden));
                 step = kEnded;
+                endedAt = PE::Time::get_time();
             }
             else if (PE::Time::get_time() - walkStarted > 20.0f)
                 Fail("The collection chest never completed");
             break;
+        case kEnded:
+            ReportTheEnd();
+            break;
         default:
             break;
+        }
+    }
+
+    // Once its swing is over, where the chest's lid stands; and once, the music's fade as the run ends.
+    void ReportTheEnd()
+    {
+        if (!lidReported && PE::Time::get_time() - endedAt > chest->lidDuration + 0.2f)
+        {
+            lidReported = true;
+            if (!chest->lids || chest->lids->GetLength() == 0)
+            {
+                LogLine("The chest has no lid");
+                return;
+            }
+            const PE::Quaternion lid = (*chest->lids)[0]->get_localRotation();
+            char line[96];
+            std::snprintf(line, sizeof line, "Lid %.0f degrees from shut and %.0f from open, in motion %d",
+                          PE::Quaternion::Angle(lid, PE::Quaternion::Euler((*chest->closedAngles)[0])),
+                          PE::Quaternion::Angle(lid, PE::Quaternion::Euler((*chest->openAngles)[0])), chest->lidMotion);
+            LogLine(line);
+        }
+        Ref<M::MusicPlayer> music = M::MusicPlayer::get_Instance();
+        if (!Exists(music))
+            return;
+        char line[96];
+        if (fadeStarted == 0.0f && music->get_FadeState() == M::MusicPlayer::kFadingOut)
+        {
+            fadeStarted = PE::Time::get_time();
+            std::snprintf(line, sizeof line, "Music fading out from volume %.3f", music->source->get_volume());
+            LogLine(line);
+        }
+        // The scene leaves two seconds after the end began.
+        else if (fadeStarted > 0.0f && !fadeReported && PE::Time::get_time() - fadeStarted >= 1.5f)
+        {
+            fadeReported = true;
+            std::snprintf(line, sizeof line, "Music at volume %.3f 1.5 s into its fade", music->source->get_volume());
+            LogLine(line);
         }
     }
 
@@ -303,6 +347,10 @@ private:
     float waitUntil;
     float walkStarted;
     float openStarted;
+    float endedAt;
+    float fadeStarted;
+    bool lidReported;
+    bool fadeReported;
     bool tapped;
     bool settled;
 
@@ -327,6 +375,10 @@ PLIMO_DESCRIBE(RunWinScript, kMarrowtideTestsImage, "", "RunWinScript")
         .Field("waitUntil", &RunWinScript::waitUntil)
         .Field("walkStarted", &RunWinScript::walkStarted)
         .Field("openStarted", &RunWinScript::openStarted)
+        .Field("endedAt", &RunWinScript::endedAt)
+        .Field("fadeStarted", &RunWinScript::fadeStarted)
+        .Field("lidReported", &RunWinScript::lidReported)
+        .Field("fadeReported", &RunWinScript::fadeReported)
         .Field("tapped", &RunWinScript::tapped)
         .Field("settled", &RunWinScript::settled);
     d.Method("Awake", &RunWinScript::Awake);
