@@ -117,9 +117,13 @@ void CollectionChest::Open(Ref<SaveData> record)
         if (Exists(hud))
             hud->ShowCollectionComplete();
         // A chest that wants nothing has no collection to complete; a completed run is not completed again.
-        Ref<GameFlow> flow = GameFlow::get_Instance();
-        if (wantedItems && wantedItems->get_Count() > 0 && SaveData::get_State() < 3 && Exists(flow))
-            flow->Complete();
+        if (wantedItems && wantedItems->get_Count() > 0 && SaveData::get_State() < 3)
+        {
+            // The chest has one source: the lid's creak cuts the hand-in's chime short.
+            SetLidOpen(true, true);
+            if (Ref<GameFlow> flow = GameFlow::get_Instance(); Exists(flow))
+                flow->Complete();
+        }
     }
     else if (Exists(hud))
         hud->ShowWanted(GetStillWanted(), PE::Vector3::op_Addition(panelAnchor->get_position(), panelOffset));

@@ -5,8 +5,8 @@
 // A chest that wants a set of unique items. While the world is calm and the player comes near, it takes
 // every unique item the player carries, strikes the matching ones off its wanted list and shows what was
 // handed in and what is still wanted; it hides the list when the player walks away. Handing in the last
-// wanted item completes the run. Once its lid state was set by the game, proximity no longer opens or
-// closes it.
+// wanted item swings its lid open and completes the run. Once its lid state was set by the game, proximity
+// no longer opens or closes it.
 
 namespace PlimoEngine
 {

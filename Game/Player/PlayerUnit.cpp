@@ -166,6 +166,7 @@ void PlayerUnit::ShowEnd()
 {
     if (Exists(hud))
         hud->SetOpen(false);
+    FadeOutMusic();
     Invoke(brenic::Strings::FromUtf8("LeaveScene"), kEndDelay);
 }
 

@@ -77,7 +77,7 @@ public:
     // Hides the HUD, and after a short delay starts the next life.
     void ShowDefeat();
     void Defeat();
-    // Hides the HUD, and after a short delay leaves for the menu.
+    // Hides the HUD and fades the music out over 5 s, and after a short delay leaves for the menu.
     void ShowEnd();
     void LeaveScene();
     // The leave buttons: saved, the end panel, the music fading over 5 s and the menu; the end panel, the

@@ -445,6 +445,107 @@ TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndStartsCleanlyFirstAndAfter)
     }
 }
 
+namespace
+{
+// The loudest sample of a captured block, the mix's 32-bit float frames after the 44-byte header, one block
+// of 1024 frames to each frame of the player's.
+constexpr size_t kShotBlockFrames = 1024;
+struct CapturedMix
+{
+    std::vector<float> samples;
+    int channels = 0;
+
+    float Peak(size_t block) const
+    {
+        float peak = 0.0f;
+        const size_t begin = block * kShotBlockFrames * channels;
+        for (size_t i = begin; i < begin + kShotBlockFrames * channels && i < samples.size(); ++i)
+            peak = std::max(peak, std::abs(samples[i]));
+        return peak;
+    }
+    // Whether a sound begins within two blocks of the frame's: a block there at least as loud as given and
+    // three times louder than the one before it.
+    bool SoundBeginsNear(int frame, float loud) const
+    {
+        for (int block = std::max(frame - 2, 1); block <= frame + 2; ++block)
+        {
+            const float peak = Peak(size_t(block));
+            if (peak >= loud && peak >= 3.0f * Peak(size_t(block - 1)))
+                return true;
+        }
+        return false;
+    }
+};
+CapturedMix ReadMix(const fs::path& wav)
+{
+    const std::string bytes = ReadText(wav);
+    CapturedMix mix;
+    if (bytes.size() < 44)
+        return mix;
+    uint16_t channels = 0;
+    std::memcpy(&channels, bytes.data() + 22, 2);
+    mix.channels = channels;
+    mix.samples.resize((bytes.size() - 44) / 4);
+    std::memcpy(mix.samples.data(), bytes.data() + 44, mix.samples.size() * 4);
+    return mix;
+}
+
+// A sound's share in each of a few bands a sixth of an octave wide from 55 Hz up, measured with one
+// Goertzel filter per band over the mono samples; the shares sum to 1.
+constexpr int kMusicBands = 48;
+std::vector<double> BandShares(const std::vector<float>& mono, size_t from, size_t count, int rate)
+{
+    std::vector<double> shares(kMusicBands);
+    double total = 0.0;
+    for (int band = 0; band < kMusicBands; ++band)
+    {
+        const double frequency = 55.0 * std::pow(2.0, band / 6.0);
+        const double coefficient = 2.0 * std::cos(2.0 * M_PI * frequency / rate);
+        double previous = 0.0, before = 0.0;
+        for (size_t i = from; i < from + count && i < mono.size(); ++i)
+        {
+            const double next = mono[i] + coefficient * previous - before;
+            before = previous;
+            previous = next;
+        }
+        shares[band] = previous * previous + before * before - coefficient * previous * before;
+        total += shares[band];
+    }
+    for (double& share : shares)
+        share = total > 0.0 ? share / total : 0.0;
+    return shares;
+}
+
+double Likeness(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double dot = 0.0, aa = 0.0, bb = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        dot += a[i] * b[i];
+        aa += a[i] * a[i];
+        bb += b[i] * b[i];
+    }
+    return aa > 0.0 && bb > 0.0 ? dot / std::sqrt(aa * bb) : 0.0;
+}
+
+// The clip of that name as the writer makes it from the shipped description of the scene.
+GeneratedSound GeneratedClip(const std::string& description, const std::string& name)
+{
+    rapidjson::Document scene;
+    scene.Parse(ReadText(GameDescriptionPath(description)).c_str());
+    GeneratedSound sound;
+    for (const rapidjson::Value& object : scene["objects"].GetArray())
+        if (object.HasMember("sound") && object["sound"]["m_Name"].GetString() == name)
+        {
+            std::string error;
+            EXPECT_TRUE(GenerateSound(object["sound"]["synth"], "synth", sound, error)) << error;
+            return sound;
+        }
+    ADD_FAILURE() << "no clip " << name << " in " << description;
+    return sound;
+}
+} // namespace
+
 // A run is left and taken up again as a person does it, across starts of the player on one save: after the
 // first launch's tutorial the title offers no run to continue, so "New run" starts one; the warden walks to
 // the chest, opens it and takes its first item, walks on towards the room's camp, whose worker and guard
@@ -455,8 +556,8 @@ TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndStartsCleanlyFirstAndAfter)
 // progress: the warden where he stood, carrying what he took and the key item, the chest opened with what
 // was left in it, the strongbox's cache taken and empty, what he explored on the way, and the camp's people
 // back at once where they stood, under their ids. Walked on to the collection chest by the start, he hands the
-// key item in: the chest's panels, drawn in the skin, say in the frame saved what he handed in and, over the
-// chest, the two key items still wanted, and he carries it no more.
+// key item in: the chest's chime is heard in the sound captured, its panels, drawn in the skin, say in the
+// frame saved what he handed in and, over the chest, the two key items still wanted, and he carries it no more.
 TEST(GamePlayer, LootAndAKeyItemTakenInTheRunAreCarriedAgainAfterAQuitAndContinue)
 {
     BundleFiles files = SampleFiles();
@@ -514,7 +615,9 @@ TEST(GamePlayer, LootAndAKeyItemTakenInTheRunAreCarriedAgainAfterAQuitAndContinu
     EXPECT_NE(carried.find(keyItem + " x1"), std::string::npos) << keyItem << "\n" << loot.output;
 
     UseMesa();
-    const PlayerRun after = RunPlayer(bundle, "-frames 6000 -capture-file '" + (bundle / "collect-%d.png").string() + "'");
+    const fs::path wav = bundle / "collect.wav";
+    const PlayerRun after = RunPlayer(bundle, "-frames 6000 -capture-file '" + (bundle / "collect-%d.png").string() +
+                                                  "' -audio-capture-file '" + wav.string() + "'");
     ASSERT_EQ(0, after.status) << after.output;
     EXPECT_EQ(after.output.find("Tapped New run"), std::string::npos) << after.output;
     ExpectInOrder(after.output, {"Tapped Continue", "Run state at start 1", "Run state now 1",
@@ -552,7 +655,7 @@ TEST(GamePlayer, LootAndAKeyItemTakenInTheRunAreCarriedAgainAfterAQuitAndContinu
         if (keyItem != each)
             wanted.push_back(each);
     ExpectInOrder(after.output, {"Continued: people ", "Collection chest found", "Tap towards the collection chest",
-                                 "Collection saved in frame ", "Handed in shown: 1 rows", "Handed in line HANDED IN at ",
+                                 "Handed in in frame ", "Collection saved in frame ", "Handed in shown: 1 rows", "Handed in line HANDED IN at ",
                                  "Handed in line " + keyItem + " at ", "Still wanted shown: 2 rows",
                                  "Still wanted line STILL WANTED at ", "Still wanted line " + wanted[0] + " at ",
                                  "Still wanted line " + wanted[1] + " at ", "Collected: carried "});
@@ -561,6 +664,28 @@ TEST(GamePlayer, LootAndAKeyItemTakenInTheRunAreCarriedAgainAfterAQuitAndContinu
     ASSERT_NE(saved, std::string::npos) << after.output;
     const fs::path png = bundle / ("collect-" + std::to_string(std::atoi(after.output.c_str() + saved + 26)) + ".png");
     ASSERT_TRUE(fs::exists(png)) << after.output;
+    // The chest's chime sounds as he hands the item in, over the run's music: the third of a second from
+    // the block before the panels showed sounds like the clip the writer makes, the third before it not.
+    const CapturedMix mix = ReadMix(wav);
+    ASSERT_GT(mix.channels, 0);
+    std::vector<float> mono(mix.samples.size() / size_t(mix.channels));
+    for (size_t i = 0; i < mono.size(); ++i)
+        mono[i] = mix.samples[i * size_t(mix.channels)];
+    const GeneratedSound chime = GeneratedClip("Game.json", "Chest hand-in");
+    std::vector<float> clip(chime.Frames());
+    for (size_t i = 0; i < clip.size(); ++i)
+        clip[i] = chime.samples[i * size_t(chime.channels)];
+    const int rate = chime.rate;
+    const std::vector<double> clipBands = BandShares(clip, 0, clip.size(), rate);
+    const size_t handedIn = size_t(std::atoi(RestOfLine(after.output, "Handed in in frame ").c_str()));
+    const size_t third = size_t(rate) / 3, from = (handedIn - 1) * kShotBlockFrames;
+    ASSERT_GT(from, third) << after.output;
+    ASSERT_LT(from + third, mono.size()) << after.output;
+    const double heard = Likeness(BandShares(mono, from, third, rate), clipBands);
+    const double before = Likeness(BandShares(mono, from - third, third, rate), clipBands);
+    EXPECT_GT(heard, 0.9) << "frame " << handedIn;
+    EXPECT_LT(before, 0.5) << "frame " << handedIn;
+
     // Headers are centred on their point, titles start at theirs; tesseract reads them without spaces.
     const struct
     {
@@ -983,49 +1108,6 @@ std::vector<int> ShotFrames(const std::string& output, const std::string& what)
         frames.push_back(std::atoi(output.c_str() + at + marker.size()));
     return frames;
 }
-
-// The loudest sample of a captured block, the mix's 32-bit float frames after the 44-byte header, one block
-// of 1024 frames to each frame of the player's.
-constexpr size_t kShotBlockFrames = 1024;
-struct CapturedMix
-{
-    std::vector<float> samples;
-    int channels = 0;
-
-    float Peak(size_t block) const
-    {
-        float peak = 0.0f;
-        const size_t begin = block * kShotBlockFrames * channels;
-        for (size_t i = begin; i < begin + kShotBlockFrames * channels && i < samples.size(); ++i)
-            peak = std::max(peak, std::abs(samples[i]));
-        return peak;
-    }
-    // Whether a sound begins within two blocks of the frame's: a block there at least as loud as given and
-    // three times louder than the one before it.
-    bool SoundBeginsNear(int frame, float loud) const
-    {
-        for (int block = std::max(frame - 2, 1); block <= frame + 2; ++block)
-        {
-            const float peak = Peak(size_t(block));
-            if (peak >= loud && peak >= 3.0f * Peak(size_t(block - 1)))
-                return true;
-        }
-        return false;
-    }
-};
-CapturedMix ReadMix(const fs::path& wav)
-{
-    const std::string bytes = ReadText(wav);
-    CapturedMix mix;
-    if (bytes.size() < 44)
-        return mix;
-    uint16_t channels = 0;
-    std::memcpy(&channels, bytes.data() + 22, 2);
-    mix.channels = channels;
-    mix.samples.resize((bytes.size() - 44) / 4);
-    std::memcpy(mix.samples.data(), bytes.data() + 44, mix.samples.size() * 4);
-    return mix;
-}
 } // namespace
 
 // The raider's pistol in the run's first fight: each shot hands a muzzle effect out of the pool at the
@@ -1144,61 +1226,6 @@ TEST(GamePlayer, TheFrameAfterTheRaidersFirstShotShowsItsRoundAndFlashAsItsGolde
 
 namespace
 {
-// A sound's share in each of a few bands a sixth of an octave wide from 55 Hz up, measured with one
-// Goertzel filter per band over the mono samples; the shares sum to 1.
-constexpr int kMusicBands = 48;
-std::vector<double> BandShares(const std::vector<float>& mono, size_t from, size_t count, int rate)
-{
-    std::vector<double> shares(kMusicBands);
-    double total = 0.0;
-    for (int band = 0; band < kMusicBands; ++band)
-    {
-        const double frequency = 55.0 * std::pow(2.0, band / 6.0);
-        const double coefficient = 2.0 * std::cos(2.0 * M_PI * frequency / rate);
-        double previous = 0.0, before = 0.0;
-        for (size_t i = from; i < from + count && i < mono.size(); ++i)
-        {
-            const double next = mono[i] + coefficient * previous - before;
-            before = previous;
-            previous = next;
-        }
-        shares[band] = previous * previous + before * before - coefficient * previous * before;
-        total += shares[band];
-    }
-    for (double& share : shares)
-        share = total > 0.0 ? share / total : 0.0;
-    return shares;
-}
-
-double Likeness(const std::vector<double>& a, const std::vector<double>& b)
-{
-    double dot = 0.0, aa = 0.0, bb = 0.0;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        dot += a[i] * b[i];
-        aa += a[i] * a[i];
-        bb += b[i] * b[i];
-    }
-    return aa > 0.0 && bb > 0.0 ? dot / std::sqrt(aa * bb) : 0.0;
-}
-
-// The clip of that name as the writer makes it from the shipped description of the scene.
-GeneratedSound GeneratedClip(const std::string& description, const std::string& name)
-{
-    rapidjson::Document scene;
-    scene.Parse(ReadText(GameDescriptionPath(description)).c_str());
-    GeneratedSound sound;
-    for (const rapidjson::Value& object : scene["objects"].GetArray())
-        if (object.HasMember("sound") && object["sound"]["m_Name"].GetString() == name)
-        {
-            std::string error;
-            EXPECT_TRUE(GenerateSound(object["sound"]["synth"], "synth", sound, error)) << error;
-            return sound;
-        }
-    ADD_FAILURE() << "no clip " << name << " in " << description;
-    return sound;
-}
-
 // The bands of the title's clip of that name.
 std::vector<double> ClipBands(const std::string& name, int rate)
 {

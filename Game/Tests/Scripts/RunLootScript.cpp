@@ -51,7 +51,8 @@ namespace PE = PlimoEngine;
 // cache's marker before and after; then the player quits. Every spawn of a spawner of the world from the
 // chest's finding on is reported with where the warden stood. A start that continues the run (run state 1 before the flow reads
 // it) only reports; told to hand in, it then taps the collection chest, which the warden walks to, and once
-// its panels show what he handed in it saves the frame, reports what they list and where their lines stand
+// its panels show what he handed in (the frame they first show in is reported) it saves the frame a few
+// frames on, reports what they list and where their lines stand
 // on the screen, and what he carries, and quits. Each reports what the warden carries, what the chest holds, where he stands and how
 // many cells of the explored-area map he has seen, what the strongbox and its cache hold, and every spawner
 // of the world with its unit's place. The chest is the scene's, or the room's chest of the given id, found
@@ -268,6 +269,7 @@ private:
                     step = 2;
                 return;
             }
+            LogLine("Handed in in frame " + std::to_string(PE::Time::get_frameCount()));
             shownFrames = 0;
             ++step;
             return;

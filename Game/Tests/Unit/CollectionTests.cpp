@@ -14,13 +14,18 @@
 #include "Game/World/NavMover.h"
 #include "Game/World/ObjectPool.h"
 #include "Game/World/PoolWarmer.h"
+#include "Managed/PlimoEngine/Audio/AudioComponents.h"
 #include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
 #include "Managed/PlimoEngine/Rendering/Mesh.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Testing/HeldRefs.h"
+#include "Runtime/Audio/Clip/AudioClip.h"
+#include "Runtime/Mono/Scripting/ScriptingWrapper.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -303,6 +308,87 @@ TEST(CollectionChest, HandingInTheLastWantedItemCompletesTheRunWhoseClosingEndsI
     hall.player->set_Position(Vector3{6, 0, 1});
     RunFrames(1);
     EXPECT_EQ(M::SaveData::get_State(), 4) << "completed once";
+}
+
+// The chest's source with a named clip for each of its sounds; the clips go with the case.
+struct ChestSounds
+{
+    std::vector<Ref<PE::AudioClip>> clips;
+
+    explicit ChestSounds(Ref<M::CollectionChest> chest)
+    {
+        chest->audioSource = chest->get_gameObject()->AddComponent<PE::AudioSource>();
+        chest->openClip = Clip("open");
+        chest->closeClip = Clip("close");
+        chest->handInClip = Clip("hand-in");
+    }
+    ~ChestSounds()
+    {
+        for (Ref<PE::AudioClip> clip : clips)
+            PE::Object::DestroyImmediate(Ref<PE::Object>(clip));
+    }
+    Ref<PE::AudioClip> Clip(const char* name)
+    {
+        ::AudioClip& clip = *static_cast<::AudioClip*>(
+            Object::CreateObjectOfType(::AudioClip::GetClassTypeRecord(), 0, kMemBaseObject));
+        clip.SetName(name);
+        clips.push_back(Ref<PE::AudioClip>::FromObject(
+            static_cast<System::Object*>(Scripting::GetOrCreateScriptingWrapper(&clip))));
+        return clips.back();
+    }
+};
+
+std::string Playing(Ref<M::CollectionChest> chest)
+{
+    Ref<PE::AudioClip> clip = chest->audioSource->get_clip();
+    return Exists(clip) ? Text(clip->get_name()) : "nothing";
+}
+
+// How far the chest's one lid is turned from closed, in degrees.
+float LidAngle(Ref<M::CollectionChest> chest)
+{
+    const PE::Quaternion lid = (*chest->lids)[0]->get_localRotation();
+    return 2.0f * std::acos(std::min(1.0f, std::abs(lid.w))) * 57.29578f;
+}
+
+// A hand-in that leaves an item wanted chimes and leaves the lid shut; the last one swings it open with
+// the open clip over the lid's half second, and it stays open.
+TEST(CollectionChest, TheLastHandInSwingsTheLidOpenOverItsDurationWithTheOpenClip)
+{
+    Hall hall;
+    M::SaveData::set_State(1);
+    hall.Hud();
+    hall.Flow();
+    Ref<M::CollectionChest> chest = hall.Chest();
+    ChestSounds sounds(chest);
+    hall.player->AddItem(hall.Copy(0));
+    hall.player->set_Position(Vector3{6, 0, 1});
+    RunFrames(1);
+    ASSERT_EQ(Names(chest->stillWanted), std::vector<std::string>{"Bell"});
+    EXPECT_EQ(Playing(chest), "hand-in");
+    EXPECT_EQ(chest->lidMotion, 0);
+    EXPECT_FALSE(chest->pinned);
+    hall.player->set_Position(Vector3{0, 0, 0});
+    RunFrames(10);
+    EXPECT_EQ(LidAngle(chest), 0.0f) << "still shut";
+
+    hall.player->AddItem(hall.Copy(1));
+    hall.player->set_Position(Vector3{6, 0, 1});
+    RunFrames(1);
+    ASSERT_EQ(chest->stillWanted->get_Count(), 0);
+    EXPECT_EQ(Playing(chest), "open");
+    EXPECT_TRUE(chest->pinned);
+    EXPECT_EQ(chest->lidMotion, 2);
+    // The frame of the hand-in turned it a frame's worth; ten frames on it has turned 11 of the 25.
+    EXPECT_NEAR(LidAngle(chest), 90.0f / 25, 0.5f);
+    RunFrames(10);
+    EXPECT_NEAR(LidAngle(chest), 90.0f * 11 / 25, 0.5f);
+    RunFrames(15);
+    EXPECT_NEAR(LidAngle(chest), 90.0f, 0.5f);
+    RunFrames(1);
+    EXPECT_EQ(chest->lidMotion, 0);
+    RunFrames(10);
+    EXPECT_NEAR(LidAngle(chest), 90.0f, 0.5f) << "it stays open";
 }
 
 // A chest that wants nothing has no collection: the player walking up to it completes no run.

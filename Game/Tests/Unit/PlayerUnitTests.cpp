@@ -1,4 +1,5 @@
 #include "Game/AI/Behaviours/BehaviourSteps.h"
+#include "Game/Audio/MusicPlayer.h"
 #include "Game/AI/NpcBehaviour.h"
 #include "Game/AI/NpcUnit.h"
 #include "Game/Characters/NpcCharacter.h"
@@ -27,10 +28,12 @@
 #include "Game/Player/DialogueAsset.h"
 #include "Game/Player/GameMode.h"
 #include "Game/Player/PlayerUnit.h"
+#include "Game/Progress/Mission.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/Tests/Unit/SceneLines.h"
 #include "Game/World/EncounterManager.h"
 #include "Game/World/NavMover.h"
+#include "Managed/PlimoEngine/Audio/AudioComponents.h"
 #include "Managed/PlimoEngine/Platform/PlayerPrefs.h"
 #include "Platform/Brenic/ClassLibrary/Reflection.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
@@ -597,6 +600,36 @@ TEST(PlayerUnit, DelayedButtonsHideTheHudAndFurtherButtonsAskFirst)
     ASSERT_TRUE(confirm->Accepted);
     Ref<System::MulticastDelegate> combined = brenic::As<System::MulticastDelegate>(Ref<System::Object>(confirm->Accepted));
     EXPECT_FALSE(combined && combined->delegates && combined->delegates->GetLength() > 1) << "subscribed once";
+}
+
+// A won run's end, once the completed collection's closing has put the world back in play: the HUD hides,
+// the music fades out over its 5 s from the end's own frame, and the scene leaves for the title 2 s on.
+TEST(PlayerUnit, TheEndOfAWonRunFadesTheMusicOutOverFiveSeconds)
+{
+    Meeting meeting(true);
+    Ref<PE::GameObject> holder = meeting.Object("Music");
+    Ref<M::MusicPlayer> music = holder->AddComponent<M::MusicPlayer>();
+    music->source = holder->AddComponent<PE::AudioSource>();
+    music->source->set_volume(1.0f);
+    meeting.flow->mission = meeting.Object("Mission")->AddComponent<M::Mission>();
+    meeting.flow->mission->transitionSeconds = 0.1f;
+    meeting.hud->SetOpen(true);
+    M::SaveData::set_State(1);
+    meeting.flow->Complete();
+    int frames = 0;
+    for (; M::SaveData::get_State() != 4 && frames < 100; ++frames)
+    {
+        EXPECT_EQ(music->get_FadeState(), M::MusicPlayer::kSteady) << "not while the closing plays";
+        RunFrames(1);
+    }
+    ASSERT_EQ(M::SaveData::get_State(), 4);
+    EXPECT_FALSE(meeting.hud->IsOpen());
+    EXPECT_TRUE(meeting.unit->IsInvoking(Text("LeaveScene")));
+    meeting.unit->CancelInvoke();
+    ASSERT_EQ(music->get_FadeState(), M::MusicPlayer::kFadingOut);
+    for (frames = 0; music->get_FadeState() == M::MusicPlayer::kFadingOut && frames < 1000; ++frames)
+        RunFrames(1);
+    EXPECT_NEAR(frames, 250, 1) << "5 s";
 }
 
 // The player's character does not name its unit as its controller: people who start a fight or a talk

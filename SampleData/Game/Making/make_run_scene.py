@@ -477,6 +477,7 @@ class SceneWriter:
     """The writers above, for the interface's own generator."""
     script, gameobject, transform, behaviour, renderer = staticmethod(script), staticmethod(gameobject), \
         staticmethod(transform), staticmethod(behaviour), staticmethod(renderer)
+    mesh, texture, material = staticmethod(mesh), staticmethod(texture), staticmethod(material)
     ref = staticmethod(ref)
     objs = objs
     map_material = explored_map.VIEW_MATERIAL
@@ -530,7 +531,7 @@ hud_more = hud_screens()
 # The collection chest in the room the run starts in, wanting the run's key items, and the HUD's panels it
 # shows (collection.py). Only the run has them.
 if 'explore' in src:
-    __import__('collection').place_in_run(SceneWriter(), 2466, KEY_MISSION + 2, 4025, 4015)
+    __import__('collection').place_in_run(SceneWriter(), 2466, KEY_MISSION + 2, 4015)
 
 # The interface's sounds: a binder with a pool of three sources plays a press and a click for the HUD's
 # buttons and the inventory's, and a chime as the inventory opens and another as it closes; the clips are
