@@ -175,11 +175,16 @@ void PlayerUnit::LeaveScene()
     GameSettings::LoadMenuScene();
 }
 
-// The music player outlives the scene, so its fade goes on over the next one.
+// The music player outlives the scene, so its fade goes on over the next one. The run is over: in the
+// playlist's mode the player would start its next track once the fade ended, so it keeps no mode of its
+// own until the next scene sets one.
 void PlayerUnit::FadeOutMusic()
 {
     if (Ref<MusicPlayer> music = MusicPlayer::get_Instance(); Exists(music))
+    {
+        music->SetMode(MusicPlayer::kModeNone, false);
         music->FadeOut(PlayerTexts::kLeaveFadeSeconds);
+    }
 }
 
 void PlayerUnit::SaveAndLeave()

@@ -81,14 +81,18 @@ TEST(GamePlayer, ARunWhoseKeyItemsAreAllHandedInIsWonAndTheTitleComesBackWithNot
         EXPECT_NE(carried.find(keyItem), std::string::npos) << keyItem << "\n" << run.output;
         EXPECT_EQ(left.find(keyItem), std::string::npos) << keyItem << "\n" << run.output;
     }
-    // The music fades over the five seconds a run's end takes to fade it: some way down, not yet silent,
-    // when the scene leaves.
+    // The music fades as the run ends, from wherever the playlist's own fades had it, and no next track
+    // of the playlist comes up under the end: the player has no mode until the title sets its own.
     float from = 0, later = 0;
+    int mode = -1;
     ASSERT_EQ(std::sscanf(RestOfLine(run.output, "Music fading out from volume ").c_str(), "%f", &from), 1) << run.output;
-    ASSERT_EQ(std::sscanf(RestOfLine(run.output, "Music at volume ").c_str(), "%f", &later), 1) << run.output;
-    EXPECT_GT(from, 0.0f) << run.output;
-    EXPECT_LT(later, from * 0.9f) << run.output;
-    EXPECT_GT(later, 0.0f) << run.output;
+    ASSERT_EQ(std::sscanf(RestOfLine(run.output, "Music at volume ").c_str(), "%f 1.5 s into its fade, in mode %d",
+                          &later, &mode), 2)
+        << run.output;
+    EXPECT_EQ(mode, 0) << run.output;
+    EXPECT_LE(later, from) << run.output;
+    if (from > 0.0f)
+        EXPECT_LT(later, from) << run.output;
     // The title after the end: the run is over and there is nothing to continue.
     const std::string title = RestOfLine(run.output.substr(at), "Title offers continue: no (save ");
     EXPECT_NE(title.find(" state 4)"), std::string::npos) << run.output;

@@ -323,7 +323,9 @@ private:
         else if (fadeStarted > 0.0f && !fadeReported && PE::Time::get_time() - fadeStarted >= 1.5f)
         {
             fadeReported = true;
-            std::snprintf(line, sizeof line, "Music at volume %.3f 1.5 s into its fade", music->source->get_volume());
+            std::snprintf(line, sizeof line, "Music at volume %.3f 1.5 s into its fade, in mode %d, %s",
+                          music->source->get_volume(), music->get_Mode(),
+                          music->source->get_isPlaying() ? "playing" : "stopped");
             LogLine(line);
         }
     }

@@ -31,6 +31,7 @@
 #include "Game/Progress/Mission.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/Tests/Unit/SceneLines.h"
+#include "Game/Tests/Unit/ToneClip.h"
 #include "Game/World/EncounterManager.h"
 #include "Game/World/NavMover.h"
 #include "Managed/PlimoEngine/Audio/AudioComponents.h"
@@ -603,14 +604,25 @@ TEST(PlayerUnit, DelayedButtonsHideTheHudAndFurtherButtonsAskFirst)
 }
 
 // A won run's end, once the completed collection's closing has put the world back in play: the HUD hides,
-// the music fades out over its 5 s from the end's own frame, and the scene leaves for the title 2 s on.
+// the playlist's music fades out from the end's own frame over the 5 s a full volume would take (a quieter
+// source fades faster: half of them from the playlist's half volume), and the scene leaves for the title 2 s
+// on. The fade leaves the music silent: no next track of the playlist follows it.
 TEST(PlayerUnit, TheEndOfAWonRunFadesTheMusicOutOverFiveSeconds)
 {
     Meeting meeting(true);
     Ref<PE::GameObject> holder = meeting.Object("Music");
     Ref<M::MusicPlayer> music = holder->AddComponent<M::MusicPlayer>();
     music->source = holder->AddComponent<PE::AudioSource>();
-    music->source->set_volume(1.0f);
+    music->playlist = brenic::NewArrayOf<Ref<PE::AudioClip>>(2);
+    (*music->playlist)[0] = GameTestClips::ToneClip("RunEnd0", 60.0);
+    (*music->playlist)[1] = GameTestClips::ToneClip("RunEnd1", 60.0);
+    music->playlistVolume = 0.5f;
+    music->SetMode(M::MusicPlayer::kModePlaylist, false);
+    for (int frames = 0; music->get_FadeState() != M::MusicPlayer::kSteady || !music->source->get_isPlaying(); ++frames)
+    {
+        ASSERT_LT(frames, 1000) << "the playlist never played";
+        RunFrames(1);
+    }
     meeting.flow->mission = meeting.Object("Mission")->AddComponent<M::Mission>();
     meeting.flow->mission->transitionSeconds = 0.1f;
     meeting.hud->SetOpen(true);
@@ -629,7 +641,10 @@ TEST(PlayerUnit, TheEndOfAWonRunFadesTheMusicOutOverFiveSeconds)
     ASSERT_EQ(music->get_FadeState(), M::MusicPlayer::kFadingOut);
     for (frames = 0; music->get_FadeState() == M::MusicPlayer::kFadingOut && frames < 1000; ++frames)
         RunFrames(1);
-    EXPECT_NEAR(frames, 250, 1) << "5 s";
+    EXPECT_NEAR(frames, 125, 1) << "2.5 s";
+    RunFrames(100);
+    EXPECT_FALSE(music->source->get_isPlaying()) << "a next track followed the end";
+    EXPECT_EQ(music->get_FadeState(), M::MusicPlayer::kSteady);
 }
 
 // The player's character does not name its unit as its controller: people who start a fight or a talk
