@@ -552,12 +552,13 @@ GeneratedSound GeneratedClip(const std::string& description, const std::string& 
 // its spawners place at their spots as he comes within their reach. Asked, the worker says on his speech
 // line which way the nearest cache lies, the room's strongbox, the first of the caches the run hid its
 // three key items in, and its marker shows over it; he walks on to it, and opening it puts the key item it
-// held into his inventory and takes the marker down. The player quits. The next start's title offers "Continue", which brings back the run in
-// progress: the warden where he stood, carrying what he took and the key item, the chest opened with what
-// was left in it, the strongbox's cache taken and empty, what he explored on the way, and the camp's people
-// back at once where they stood, under their ids. Walked on to the collection chest by the start, he hands the
-// key item in: the chest's chime is heard in the sound captured, its panels, drawn in the skin, say in the
-// frame saved what he handed in and, over the chest, the two key items still wanted, and he carries it no more.
+// held into his inventory and takes the marker down. The player quits. The next start's title offers
+// "Continue", which brings back the run in progress: the warden where he stood, carrying what he took and the
+// key item, the chest opened with what was left in it, the strongbox's cache taken and empty, what he
+// explored on the way, and the camp's people back at once where they stood, under their ids. Walked on to the
+// collection chest by the start, he hands the key item in: the chest's chime is heard in the sound captured,
+// its panels, drawn in the skin, say in the frame saved what he handed in and, over the chest, the two key
+// items still wanted, and he carries it no more.
 TEST(GamePlayer, LootAndAKeyItemTakenInTheRunAreCarriedAgainAfterAQuitAndContinue)
 {
     BundleFiles files = SampleFiles();
@@ -616,8 +617,9 @@ TEST(GamePlayer, LootAndAKeyItemTakenInTheRunAreCarriedAgainAfterAQuitAndContinu
 
     UseMesa();
     const fs::path wav = bundle / "collect.wav";
-    const PlayerRun after = RunPlayer(bundle, "-frames 6000 -capture-file '" + (bundle / "collect-%d.png").string() +
-                                                  "' -audio-capture-file '" + wav.string() + "'");
+    const PlayerRun after =
+        RunPlayer(bundle, "-frames 6000 -capture-file '" + (bundle / "collect-%d.png").string() +
+                              "' -audio-capture-file '" + wav.string() + "'");
     ASSERT_EQ(0, after.status) << after.output;
     EXPECT_EQ(after.output.find("Tapped New run"), std::string::npos) << after.output;
     ExpectInOrder(after.output, {"Tapped Continue", "Run state at start 1", "Run state now 1",
@@ -654,11 +656,13 @@ TEST(GamePlayer, LootAndAKeyItemTakenInTheRunAreCarriedAgainAfterAQuitAndContinu
     for (const char* each : {"Harbour Seal", "Tide Chart", "Vault Key"})
         if (keyItem != each)
             wanted.push_back(each);
-    ExpectInOrder(after.output, {"Continued: people ", "Collection chest found", "Tap towards the collection chest",
-                                 "Handed in in frame ", "Collection saved in frame ", "Handed in shown: 1 rows", "Handed in line HANDED IN at ",
-                                 "Handed in line " + keyItem + " at ", "Still wanted shown: 2 rows",
-                                 "Still wanted line STILL WANTED at ", "Still wanted line " + wanted[0] + " at ",
-                                 "Still wanted line " + wanted[1] + " at ", "Collected: carried "});
+    ExpectInOrder(after.output,
+                  {"Continued: people ", "Collection chest found", "Tap towards the collection chest",
+                   "Handed in in frame ", "Collection saved in frame ", "Handed in shown: 1 rows",
+                   "Handed in line HANDED IN at ", "Handed in line " + keyItem + " at ",
+                   "Still wanted shown: 2 rows", "Still wanted line STILL WANTED at ",
+                   "Still wanted line " + wanted[0] + " at ", "Still wanted line " + wanted[1] + " at ",
+                   "Collected: carried "});
     EXPECT_EQ(RestOfLine(after.output, "Collected: carried ").find(keyItem), std::string::npos) << after.output;
     const size_t saved = after.output.find("Collection saved in frame ");
     ASSERT_NE(saved, std::string::npos) << after.output;

@@ -49,11 +49,11 @@ namespace PE = PlimoEngine;
 // the given number of walk points, and its panel is closed; given a hint giver's spawner id, two taps on
 // his unit after the given number of walk points ask him, and what he says is reported with the strongbox
 // cache's marker before and after; then the player quits. Every spawn of a spawner of the world from the
-// chest's finding on is reported with where the warden stood. A start that continues the run (run state 1 before the flow reads
-// it) only reports; told to hand in, it then taps the collection chest, which the warden walks to, and once
-// its panels show what he handed in (the frame they first show in is reported) it saves the frame a few
-// frames on, reports what they list and where their lines stand
-// on the screen, and what he carries, and quits. Each reports what the warden carries, what the chest holds, where he stands and how
+// chest's finding on is reported with where the warden stood. A start that continues the run (run state 1
+// before the flow reads it) only reports; told to hand in, it then taps the collection chest, which the
+// warden walks to, and once its panels show what he handed in (the frame they first show in is reported) it
+// saves the frame a few frames on, reports what they list and where their lines stand on the screen, and what
+// he carries, and quits. Each reports what the warden carries, what the chest holds, where he stands and how
 // many cells of the explored-area map he has seen, what the strongbox and its cache hold, and every spawner
 // of the world with its unit's place. The chest is the scene's, or the room's chest of the given id, found
 // once the maze stands.

@@ -1,7 +1,7 @@
 #include "Game/AI/Behaviours/BehaviourSteps.h"
-#include "Game/Audio/MusicPlayer.h"
 #include "Game/AI/NpcBehaviour.h"
 #include "Game/AI/NpcUnit.h"
+#include "Game/Audio/MusicPlayer.h"
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Characters/PlayerCharacter.h"
 #include "Game/Core/TypedOperations.h"
