@@ -166,7 +166,9 @@ void PlayerUnit::ShowEnd()
 {
     if (Exists(hud))
         hud->SetOpen(false);
-    FadeOutMusic();
+    // The end comes from the world's return to play, which the level's music also hears and answers with
+    // the playlist: the fade waits until every listener has had it.
+    Invoke(brenic::Strings::FromUtf8("FadeOutMusic"), 0.0f);
     Invoke(brenic::Strings::FromUtf8("LeaveScene"), kEndDelay);
 }
 
@@ -713,6 +715,7 @@ PLIMO_DESCRIBE(PlayerUnit, kMarrowtideImage, "", "PlayerUnit")
     d.Method("Defeat", &PlayerUnit::Defeat);
     d.Method("ShowEnd", &PlayerUnit::ShowEnd);
     d.Method("LeaveScene", &PlayerUnit::LeaveScene);
+    d.Method("FadeOutMusic", &PlayerUnit::FadeOutMusic);
     d.Method("SaveAndLeave", &PlayerUnit::SaveAndLeave);
     d.Method("Restart", &PlayerUnit::Restart);
     d.Method("LeaveConfirmed", &PlayerUnit::LeaveConfirmed);

@@ -148,6 +148,15 @@ std::vector<uint8_t> PacedManagersWithTestScripts(const char* step)
     return Serialize(Replaced(managers, "\"value\": 0.3333333", std::string("\"value\": ") + step));
 }
 
+std::string ContinuingMenuDriver(const std::string& fields)
+{
+    const std::string driver = kMenuDriverObjects;
+    const std::string last = R"("pathID":3288}}]})";
+    EXPECT_NE(driver.find(last), std::string::npos);
+    return Replaced(driver, last,
+                    R"("pathID":3288}})" + SceneReference("continueButton", "UiButton", 3236) + fields + "]}");
+}
+
 std::string FramePacerRig(int quitAtFrame, std::initializer_list<int> more)
 {
     std::vector<int> components = {5112};

@@ -39,6 +39,9 @@ std::vector<uint8_t> ManagersWithTestScripts();
 // The same, also naming "PlimoPlayerTests.dll" for its frame pacer, with the time manager's "Maximum
 // Allowed Timestep" the step each paced frame advances by.
 std::vector<uint8_t> PacedManagersWithTestScripts(const char* step);
+// The title's driver given the title's continue button (3236), which it taps while the title offers it, and
+// the further fields given (each after a comma).
+std::string ContinuingMenuDriver(const std::string& fields = "");
 // The frame pacer (5101, 5112) on the test rig 5110, which also holds the given components, quitting at a
 // frame.
 std::string FramePacerRig(int quitAtFrame, std::initializer_list<int> more = {});

@@ -300,15 +300,6 @@ std::string RunOcclusionRig()
     return json + "]";
 }
 
-// The title's driver given the title's continue button (3236), which it taps while the title offers it.
-std::string ContinuingMenuDriver()
-{
-    const std::string driver = kMenuDriverObjects;
-    const std::string last = R"("pathID":3288}}]})";
-    EXPECT_NE(driver.find(last), std::string::npos);
-    return Replaced(driver, last, R"("pathID":3288}})" + SceneReference("continueButton", "UiButton", 3236) + "]}");
-}
-
 // The shipped scenes and shared assets, the named description first, under the shipped managers.
 BundleFiles ShippedFiles(const char* first)
 {

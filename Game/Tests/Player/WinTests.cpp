@@ -26,17 +26,6 @@ std::string RunWinRig(int quitAtFrame)
                               SceneReference("transfer", "TransferScreen", 2803)) +
            "]";
 }
-
-// The title's driver given the continue button (3236), stopping at a title shown after the run's end.
-std::string EndingMenuDriver()
-{
-    const std::string driver = kMenuDriverObjects;
-    const std::string last = R"("pathID":3288}}]})";
-    EXPECT_NE(driver.find(last), std::string::npos);
-    return Replaced(driver, last,
-                    R"("pathID":3288}})" + SceneReference("continueButton", "UiButton", 3236) +
-                        R"(,{"name":"stopAtAnEnd","type":"bool","align":true,"value":true}]})");
-}
 } // namespace
 
 // A new run from the title: the warden fetches the three key items from the strongboxes the run hid them in
@@ -48,7 +37,7 @@ std::string EndingMenuDriver()
 TEST(GamePlayer, ARunWhoseKeyItemsAreAllHandedInIsWonAndTheTitleComesBackWithNothingToContinue)
 {
     BundleFiles files = SampleFiles();
-    GameSceneFileInto(files, "level0", "Menu.json", EndingMenuDriver().c_str());
+    GameSceneFileInto(files, "level0", "Menu.json", ContinuingMenuDriver(R"(,{"name":"stopAtAnEnd","type":"bool","align":true,"value":true})").c_str());
     GameSceneFileInto(files, "level1", "Game.json", RunWinRig(60000).c_str());
     GameSceneFileInto(files, "level2", "Tutorial.json", "[]");
     files["globalgamemanagers"] = ShippedManagers("0.05");

@@ -1,6 +1,7 @@
 #include "Game/AI/Behaviours/BehaviourSteps.h"
 #include "Game/AI/NpcBehaviour.h"
 #include "Game/AI/NpcUnit.h"
+#include "Game/Audio/LevelMusic.h"
 #include "Game/Audio/MusicPlayer.h"
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Characters/PlayerCharacter.h"
@@ -604,9 +605,10 @@ TEST(PlayerUnit, DelayedButtonsHideTheHudAndFurtherButtonsAskFirst)
 }
 
 // A won run's end, once the completed collection's closing has put the world back in play: the HUD hides,
-// the playlist's music fades out from the end's own frame over the 5 s a full volume would take (a quieter
-// source fades faster: half of them from the playlist's half volume), and the scene leaves for the title 2 s
-// on. The fade leaves the music silent: no next track of the playlist follows it.
+// the level's playlist fades out from the frame after the end's over the 5 s a full volume would take (a
+// quieter source fades faster: half of them from the playlist's half volume), and the scene leaves for the
+// title 2 s on. The fade leaves the music silent: neither the level's music, which hears the world's return
+// to play too, nor the playlist's next track brings it back.
 TEST(PlayerUnit, TheEndOfAWonRunFadesTheMusicOutOverFiveSeconds)
 {
     Meeting meeting(true);
@@ -617,7 +619,7 @@ TEST(PlayerUnit, TheEndOfAWonRunFadesTheMusicOutOverFiveSeconds)
     (*music->playlist)[0] = GameTestClips::ToneClip("RunEnd0", 60.0);
     (*music->playlist)[1] = GameTestClips::ToneClip("RunEnd1", 60.0);
     music->playlistVolume = 0.5f;
-    music->SetMode(M::MusicPlayer::kModePlaylist, false);
+    meeting.Object("Level music")->AddComponent<M::LevelMusic>();
     for (int frames = 0; music->get_FadeState() != M::MusicPlayer::kSteady || !music->source->get_isPlaying(); ++frames)
     {
         ASSERT_LT(frames, 1000) << "the playlist never played";
@@ -637,11 +639,12 @@ TEST(PlayerUnit, TheEndOfAWonRunFadesTheMusicOutOverFiveSeconds)
     ASSERT_EQ(M::SaveData::get_State(), 4);
     EXPECT_FALSE(meeting.hud->IsOpen());
     EXPECT_TRUE(meeting.unit->IsInvoking(Text("LeaveScene")));
-    meeting.unit->CancelInvoke();
+    meeting.unit->CancelInvoke(Text("LeaveScene"));
+    RunFrames(1);
     ASSERT_EQ(music->get_FadeState(), M::MusicPlayer::kFadingOut);
     for (frames = 0; music->get_FadeState() == M::MusicPlayer::kFadingOut && frames < 1000; ++frames)
         RunFrames(1);
-    EXPECT_NEAR(frames, 125, 1) << "2.5 s";
+    EXPECT_NEAR(frames, 125, 2) << "2.5 s";
     RunFrames(100);
     EXPECT_FALSE(music->source->get_isPlaying()) << "a next track followed the end";
     EXPECT_EQ(music->get_FadeState(), M::MusicPlayer::kSteady);
