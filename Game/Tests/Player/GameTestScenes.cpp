@@ -154,7 +154,8 @@ std::string ContinuingMenuDriver(const std::string& fields)
     const std::string last = R"("pathID":3288}}]})";
     EXPECT_NE(driver.find(last), std::string::npos);
     return Replaced(driver, last,
-                    R"("pathID":3288}})" + SceneReference("continueButton", "UiButton", 3236) + fields + "]}");
+                    R"("pathID":3288}})" + SceneReference("continueButton", "UiButton", 3236) + fields +
+                        "]}");
 }
 
 std::string FramePacerRig(int quitAtFrame, std::initializer_list<int> more)
@@ -164,7 +165,9 @@ std::string FramePacerRig(int quitAtFrame, std::initializer_list<int> more)
     return std::string(
                R"({"localIdentifier":5101,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]},)") +
            SceneObject(5110, "Test rig", components) + "," +
-           SceneBehaviour(5112, 5110, 5101, R"(,{"name":"quitAtFrame","type":"int","value":)" + std::to_string(quitAtFrame) + "}");
+           SceneBehaviour(5112, 5110, 5101,
+                          R"(,{"name":"quitAtFrame","type":"int","value":)" + std::to_string(quitAtFrame) +
+                              "}");
 }
 
 std::vector<uint8_t> ShippedManagers(const char* step)

@@ -18,9 +18,11 @@ std::string RunWinRig(int quitAtFrame)
     return std::string("[") + SceneScript(5150, "FixedSeed", "MarrowtideTests.dll") + "," +
            SceneObject(5151, "Seed", {5153}) + "," +
            SceneBehaviour(5153, 5151, 5150, R"(,{"name":"seed","type":"int","value":2})") + "," +
-           SceneScript(5100, "RunWinScript", "MarrowtideTests.dll") + "," + FramePacerRig(quitAtFrame, {5113}) + "," +
+           SceneScript(5100, "RunWinScript", "MarrowtideTests.dll") + "," +
+           FramePacerRig(quitAtFrame, {5113}) + "," +
            SceneBehaviour(5113, 5110, 5100,
-                          SceneReference("player", "PlayerUnit", 2341) + SceneReference("taps", "UiTapSimulator", 2050) +
+                          SceneReference("player", "PlayerUnit", 2341) +
+                              SceneReference("taps", "UiTapSimulator", 2050) +
                               SceneReference("hudCamera", "Camera", 2028) +
                               SceneReference("manager", "EncounterManager", 2321) +
                               SceneReference("transfer", "TransferScreen", 2803)) +
@@ -31,13 +33,14 @@ std::string RunWinRig(int quitAtFrame)
 // A new run from the title: the warden fetches the three key items from the strongboxes the run hid them in
 // (one in the room he starts in), on ways no raider watches under the seed, and hands them in at the
 // collection chest by the start. That completes the collection: the notice says so, the chest's lid swings
-// open, the run's state is 3, the mission's closing plays with the world's mode 0, the run ends once the world
-// is back in play, the music fading out, and the title comes back, where the ended run (state 4) is not
+// open, the run's state is 3, the mission's closing plays with the world's mode 0, the run ends once the
+// world is back in play, the music fading out, and the title comes back, where the ended run (state 4) is not
 // offered to continue.
 TEST(GamePlayer, ARunWhoseKeyItemsAreAllHandedInIsWonAndTheTitleComesBackWithNothingToContinue)
 {
     BundleFiles files = SampleFiles();
-    GameSceneFileInto(files, "level0", "Menu.json", ContinuingMenuDriver(R"(,{"name":"stopAtAnEnd","type":"bool","align":true,"value":true})").c_str());
+    const std::string stopAtTheEnd = R"(,{"name":"stopAtAnEnd","type":"bool","align":true,"value":true})";
+    GameSceneFileInto(files, "level0", "Menu.json", ContinuingMenuDriver(stopAtTheEnd).c_str());
     GameSceneFileInto(files, "level1", "Game.json", RunWinRig(60000).c_str());
     GameSceneFileInto(files, "level2", "Tutorial.json", "[]");
     files["globalgamemanagers"] = ShippedManagers("0.05");
@@ -45,23 +48,25 @@ TEST(GamePlayer, ARunWhoseKeyItemsAreAllHandedInIsWonAndTheTitleComesBackWithNot
     const fs::path bundle = MakeBundle("ShippedWin", files, false);
     DataHome dataHome(bundle.parent_path() / "ShippedWinHome");
 
-    // The first launch plays the tutorial, which the pacer's frame limit ends.
+    // The first launch plays the tutorial, which the player's frame limit ends.
     const PlayerRun first = RunPlayer(bundle, "-batchmode -frames 300");
     ASSERT_EQ(0, first.status) << first.output;
 
     const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 60000");
     ASSERT_EQ(0, run.status) << run.output;
-    ExpectInOrder(run.output, {"Tapped New run", "Tapped Easy", "Run state at start 0", "Key items hidden in strongbox@0,0 ",
-                               "Opened strongbox@", "Opened strongbox@", "Opened strongbox@",
-                               "Towards the collection chest", "Mode 0 (run state 3)",
-                               "Collection complete: run state 3, the notice THE COLLECTION IS COMPLETE shown, carried ",
-                               "Lid 100 degrees from shut and 0 from open, in motion 0", "Mode 1 (run state 3)",
-                               "Music fading out from volume ", "Music at volume ", "Title offers continue: no (save "});
+    ExpectInOrder(run.output,
+                  {"Tapped New run", "Tapped Easy", "Run state at start 0",
+                   "Key items hidden in strongbox@0,0 ", "Opened strongbox@", "Opened strongbox@",
+                   "Opened strongbox@", "Towards the collection chest", "Mode 0 (run state 3)",
+                   "Collection complete: run state 3, the notice THE COLLECTION IS COMPLETE shown, carried ",
+                   "Lid 100 degrees from shut and 0 from open, in motion 0", "Mode 1 (run state 3)",
+                   "Music fading out from volume ", "Music at volume ", "Title offers continue: no (save "});
     // He carried the three key items to the chest, and it took them all.
     const size_t lastBox = run.output.rfind("Opened strongbox@");
     ASSERT_NE(lastBox, std::string::npos) << run.output;
     const std::string carried = RestOfLine(run.output.substr(lastBox), ", carried ");
-    const std::string complete = "Collection complete: run state 3, the notice THE COLLECTION IS COMPLETE shown, carried ";
+    const std::string complete =
+        "Collection complete: run state 3, the notice THE COLLECTION IS COMPLETE shown, carried ";
     const size_t at = run.output.find(complete);
     ASSERT_NE(at, std::string::npos) << run.output;
     const std::string left = RestOfLine(run.output, complete);
@@ -74,9 +79,11 @@ TEST(GamePlayer, ARunWhoseKeyItemsAreAllHandedInIsWonAndTheTitleComesBackWithNot
     // of the playlist comes up under the end: the player has no mode until the title sets its own.
     float from = 0, later = 0;
     int mode = -1;
-    ASSERT_EQ(std::sscanf(RestOfLine(run.output, "Music fading out from volume ").c_str(), "%f", &from), 1) << run.output;
-    ASSERT_EQ(std::sscanf(RestOfLine(run.output, "Music at volume ").c_str(), "%f 1.5 s into its fade, in mode %d",
-                          &later, &mode), 2)
+    ASSERT_EQ(std::sscanf(RestOfLine(run.output, "Music fading out from volume ").c_str(), "%f", &from), 1)
+        << run.output;
+    ASSERT_EQ(std::sscanf(RestOfLine(run.output, "Music at volume ").c_str(),
+                          "%f 1.5 s into its fade, in mode %d", &later, &mode),
+              2)
         << run.output;
     EXPECT_EQ(mode, 0) << run.output;
     EXPECT_LE(later, from) << run.output;

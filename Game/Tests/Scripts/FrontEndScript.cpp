@@ -33,8 +33,8 @@ std::string MusicLine(Ref<MusicPlayer> music)
 // The menu scene's driver: it reports the quality level, the title's music and the preview's flinch, then
 // taps the new-run button and the first run entry through the platform's touch table; given the continue
 // button, it taps that instead while the title offers it. Told to stop at an end, a title shown after the run
-// has ended (run state 4) is only reported, and the player quits. Its updates come before the touch root's, so each
-// published touch is read in the frame it is published.
+// has ended (run state 4) is only reported, and the player quits. Its updates come before the touch root's,
+// so each published touch is read in the frame it is published.
 class MenuDriver : public PE::MonoBehaviour
 {
     PLIMO_CLASS(MenuDriver, PE::MonoBehaviour)

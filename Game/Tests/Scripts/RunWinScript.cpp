@@ -57,7 +57,10 @@ public:
 private:
     using BoxList = System::Collections::Generic::List<Ref<M::LootChest>>;
 
-    static std::string Text(Ref<System::String> text) { return text ? brenic::Strings::ToUtf8(text).c_str() : ""; }
+    static std::string Text(Ref<System::String> text)
+    {
+        return text ? brenic::Strings::ToUtf8(text).c_str() : "";
+    }
     static std::string Carried(Ref<M::PlayerCharacter> warden)
     {
         Ref<M::PlayerUnit::ItemList> items = warden->GetItems();
@@ -77,7 +80,10 @@ private:
         return brenic::NewDelegate<D>(Ref<System::Object>(this),
                                       brenic::FindMethod(brenic::ClassOf<RunWinScript>(), method, 2));
     }
-    void Tap(PE::Vector3 world, float delay) { taps->ScheduleTap(MarrowtideTests::HudPointOver(hudCamera, world), delay); }
+    void Tap(PE::Vector3 world, float delay)
+    {
+        taps->ScheduleTap(MarrowtideTests::HudPointOver(hudCamera, world), delay);
+    }
     void Wait(float seconds) { waitUntil = PE::Time::get_time() + seconds; }
     void Fail(const std::string& why)
     {
@@ -95,7 +101,8 @@ private:
     // The length of the navigation's way between the points, or -1 when there is none.
     float WayLength(PE::Vector3 from, PE::Vector3 to)
     {
-        if (!AI::NavMesh::CalculatePath(from, OnTheGround(to), -1, path) || path->get_status() != AI::NavMeshPathStatus::PathComplete)
+        if (!AI::NavMesh::CalculatePath(from, OnTheGround(to), -1, path) ||
+            path->get_status() != AI::NavMeshPathStatus::PathComplete)
             return -1.0f;
         Ref<brenic::Array<PE::Vector3>> corners = path->get_corners();
         float length = 0.0f;
@@ -199,6 +206,21 @@ private:
         return false;
     }
 
+    // Two taps on the box: the first frames it, the second walks him up to it and opens it.
+    void TapTheBox(Ref<M::PlayerCharacter> warden)
+    {
+        const PE::Vector3 at = warden->get_transform()->get_position(), to = box->get_Position();
+        char line[128];
+        std::snprintf(line, sizeof line, "Tap %s at %.1f %.1f, the warden at %.1f %.1f",
+                      Text(box->containerId).c_str(), to.x, to.z, at.x, at.z);
+        LogLine(line);
+        Tap(to, 0.05f);
+        Tap(to, 0.6f);
+        openStarted = PE::Time::get_time();
+        Wait(1.0f);
+        step = kOpening;
+    }
+
     void Update()
     {
         Ref<M::PlayerCharacter> warden = player->get_Character();
@@ -235,19 +257,8 @@ private:
                 break;
             }
             settled = false;
-        {
-            const PE::Vector3 at = warden->get_transform()->get_position(), to = box->get_Position();
-            char line[128];
-            std::snprintf(line, sizeof line, "Tap %s at %.1f %.1f, the warden at %.1f %.1f", Text(box->containerId).c_str(),
-                          to.x, to.z, at.x, at.z);
-            LogLine(line);
-            Tap(to, 0.05f);
-            Tap(to, 0.6f);
-            openStarted = PE::Time::get_time();
-            Wait(1.0f);
-            step = kOpening;
+            TapTheBox(warden);
             break;
-        }
         case kOpening:
             if (transfer->containerItems != box->items)
             {
@@ -274,9 +285,9 @@ private:
             if (M::SaveData::get_State() >= 3)
             {
                 Ref<M::ItemListPanel> notice = M::HubScreen::get_Instance()->completeNotice;
-                LogLine("Collection complete: run state " + std::to_string(M::SaveData::get_State()) + ", the notice " +
-                        Text(notice->GetHeader()) + (notice->get_Active() ? " shown" : " hidden") + ", carried " +
-                        Carried(warden));
+                LogLine("Collection complete: run state " + std::to_string(M::SaveData::get_State()) +
+                        ", the notice " + Text(notice->GetHeader()) +
+                        (notice->get_Active() ? " shown" : " hidden") + ", carried " + Carried(warden));
                 step = kEnded;
                 endedAt = PE::Time::get_time();
             }
@@ -306,7 +317,8 @@ private:
             char line[96];
             std::snprintf(line, sizeof line, "Lid %.0f degrees from shut and %.0f from open, in motion %d",
                           PE::Quaternion::Angle(lid, PE::Quaternion::Euler((*chest->closedAngles)[0])),
-                          PE::Quaternion::Angle(lid, PE::Quaternion::Euler((*chest->openAngles)[0])), chest->lidMotion);
+                          PE::Quaternion::Angle(lid, PE::Quaternion::Euler((*chest->openAngles)[0])),
+                          chest->lidMotion);
             LogLine(line);
         }
         Ref<M::MusicPlayer> music = M::MusicPlayer::get_Instance();
@@ -316,7 +328,8 @@ private:
         if (fadeStarted == 0.0f && music->get_FadeState() == M::MusicPlayer::kFadingOut)
         {
             fadeStarted = PE::Time::get_time();
-            std::snprintf(line, sizeof line, "Music fading out from volume %.3f", music->source->get_volume());
+            std::snprintf(line, sizeof line, "Music fading out from volume %.3f",
+                          music->source->get_volume());
             LogLine(line);
         }
         // The scene leaves two seconds after the end began.
@@ -332,7 +345,8 @@ private:
 
     void OnModeChanged(Ref<M::EncounterManager>, int32_t mode)
     {
-        LogLine("Mode " + std::to_string(mode) + " (run state " + std::to_string(M::SaveData::get_State()) + ")");
+        LogLine("Mode " + std::to_string(mode) + " (run state " + std::to_string(M::SaveData::get_State()) +
+                ")");
         if (mode == 2)
             Fail("A battle started on the way");
     }

@@ -5,23 +5,23 @@
 #include "Game/Audio/MusicPlayer.h"
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Characters/PlayerCharacter.h"
+#include "Game/Combat/Weapon.h"
+#include "Game/Core/EventField.h"
 #include "Game/Core/TypedOperations.h"
 #include "Game/Effects/FloatingTextQueue.h"
 #include "Game/Effects/StatusEffect.h"
 #include "Game/Effects/StatusIcon.h"
 #include "Game/Flow/GameFlow.h"
 #include "Game/Flow/SaveData.h"
-#include "Game/Interface/HubScreen.h"
 #include "Game/Interface/FillBarMesh.h"
-#include "Game/Combat/Weapon.h"
-#include "Game/Core/EventField.h"
+#include "Game/Interface/HubScreen.h"
 #include "Game/Interface/Screens/ItemPane.h"
 #include "Game/Interface/Screens/SmallDialogs.h"
+#include "Game/Interface/Screens/TradeScreen.h"
 #include "Game/Interface/UiCaptionedIcon.h"
 #include "Game/Interface/UiIconCaption.h"
-#include "Game/Interface/UiPooledRow.h"
-#include "Game/Interface/Screens/TradeScreen.h"
 #include "Game/Interface/UiPageNavigator.h"
+#include "Game/Interface/UiPooledRow.h"
 #include "Game/Items/ExchangeInfo.h"
 #include "Game/Items/Inventory.h"
 #include "Game/Items/ItemStore.h"
@@ -620,7 +620,8 @@ TEST(PlayerUnit, TheEndOfAWonRunFadesTheMusicOutOverFiveSeconds)
     (*music->playlist)[1] = GameTestClips::ToneClip("RunEnd1", 60.0);
     music->playlistVolume = 0.5f;
     meeting.Object("Level music")->AddComponent<M::LevelMusic>();
-    for (int frames = 0; music->get_FadeState() != M::MusicPlayer::kSteady || !music->source->get_isPlaying(); ++frames)
+    for (int frames = 0; music->get_FadeState() != M::MusicPlayer::kSteady || !music->source->get_isPlaying();
+         ++frames)
     {
         ASSERT_LT(frames, 1000) << "the playlist never played";
         RunFrames(1);

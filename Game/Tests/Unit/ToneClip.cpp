@@ -25,7 +25,8 @@ Ref<PE::AudioClip> ToneClip(const std::string& name, double seconds)
     const std::vector<uint8_t> bank = MakeSampleBank({member});
     const std::string file = "MarrowtideTone" + name + ".resS";
     const std::string path = (folder / file).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
     StreamedResource resource;
     resource.m_Source = file.c_str();
     resource.m_Size = bank.size();
@@ -33,6 +34,7 @@ Ref<PE::AudioClip> ToneClip(const std::string& name, double seconds)
         Object::CreateObjectOfType(::AudioClip::GetClassTypeRecord(), 0, kMemBaseObject));
     clip.SetName(name.c_str());
     clip.SetDescription(SampleClip::Description(), resource);
-    return Ref<PE::AudioClip>::FromObject(static_cast<System::Object*>(Scripting::GetOrCreateScriptingWrapper(&clip)));
+    return Ref<PE::AudioClip>::FromObject(
+        static_cast<System::Object*>(Scripting::GetOrCreateScriptingWrapper(&clip)));
 }
 } // namespace GameTestClips
