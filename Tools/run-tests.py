@@ -19,7 +19,8 @@ least so far, so that no shard ends long after the others. The programs' duratio
 from a run's <build>/test-times.json); a program it does not list is weighed by its number of cases.
 
 Each case's wall and CPU seconds (its own and those of the programs it ran, players included) go to
-<build>/case-times.tsv, and the costliest are printed before the closing line.
+<build>/case-times.tsv, and the costliest are printed before the closing line, with each program's CPU
+seconds (its shards added up), which say where a run's cost goes on a smaller machine.
 """
 
 import argparse
@@ -147,6 +148,28 @@ def failure_report(output, failures, limit=20000):
     return "".join(parts)
 
 
+def run_measured(args, cwd, env, log, timeout):
+    """Runs a program to its end or its time-out; its status and the CPU seconds it and the processes it
+    waited for (the players a case starts) used."""
+    process = subprocess.Popen(args, cwd=cwd, env=env, stdout=log, stderr=subprocess.STDOUT,
+                               stdin=subprocess.DEVNULL)
+    deadline = time.monotonic() + timeout
+    timed_out = False
+    while True:
+        pid, wait_status, usage = os.wait4(process.pid, os.WNOHANG)
+        if pid:
+            break
+        if time.monotonic() > deadline:
+            process.kill()
+            pid, wait_status, usage = os.wait4(process.pid, 0)
+            timed_out = True
+            break
+        time.sleep(0.2)
+    process.returncode = os.waitstatus_to_exitcode(wait_status)
+    status = "timed out" if timed_out else process.returncode
+    return status, usage.ru_utime + usage.ru_stime
+
+
 def run_program(program, shard, seed, log_folder, print_lock):
     args = [program.executable, "--gtest_shuffle", f"--gtest_random_seed={seed}"]
     cases = program.shard_cases[shard] if program.shards > 1 else program.cases
@@ -163,12 +186,7 @@ def run_program(program, shard, seed, log_folder, print_lock):
     timeout = max(600.0, min(program.timeout, 3600.0))
     start = time.monotonic()
     with open(log_path, "w") as log:
-        try:
-            status = subprocess.run(args, cwd=program.props.get("WORKING_DIRECTORY"), env=env,
-                                    stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                    timeout=timeout).returncode
-        except subprocess.TimeoutExpired:
-            status = "timed out"
+        status, cpu = run_measured(args, program.props.get("WORKING_DIRECTORY"), env, log, timeout)
     took = time.monotonic() - start
     passed = failed = skipped = 0
     failures = []
@@ -192,13 +210,13 @@ def run_program(program, shard, seed, log_folder, print_lock):
         failed = 1
     with print_lock:
         state = "ok" if ok else f"FAILED (status {status})"
-        print(f"{name}: {passed} passed, {failed} failed, {skipped} skipped, {took:.0f} s: {state}",
-              flush=True)
+        print(f"{name}: {passed} passed, {failed} failed, {skipped} skipped, {took:.0f} s, CPU {cpu:.0f} s: "
+              f"{state}", flush=True)
         if not ok:
             print(failure_report(output, failures), flush=True)
             print(f"-- {name} failed; seed {seed}; cases failed: {' '.join(failures) or '(none named)'}",
                   flush=True)
-    return passed, failed, skipped, took
+    return passed, failed, skipped, took, cpu
 
 
 def weigh(programs, build, jobs):
@@ -213,14 +231,17 @@ def weigh(programs, build, jobs):
     # Unlisted programs: the listed ones' seconds per case, or a second a case.
     listed = [p for p in programs if p.name in times]
     per_case = (sum(times[p.name] for p in listed) / max(1, sum(len(p.cases) for p in listed))) if listed else 1.0
-    for program in programs:
-        program.cost = times.get(program.name, per_case * len(program.cases))
-    ideal = sum(p.cost for p in programs) / max(1, jobs)
     case_times = {}
     path = os.path.join(root, ".ci", "case-times.json")
     if os.path.exists(path):
         with open(path) as f:
             case_times = json.load(f)
+    for program in programs:
+        program.cost = times.get(program.name, per_case * len(program.cases))
+        if program.partial and case_times:
+            # A label kept some of its cases: they weigh what they took, not the whole program.
+            program.cost = sum(case_times.get(case, 1.0) for case in program.cases)
+    ideal = sum(p.cost for p in programs) / max(1, jobs)
     for program in programs:
         if ideal > 0 and program.cost > ideal:
             program.shards = min(jobs, len(program.cases), int(-(-program.cost // ideal)))
@@ -273,6 +294,16 @@ def print_costliest(path, count):
         print(f"   {cpu:7.1f} {wall:7.1f}  {name}", flush=True)
 
 
+def print_program_cpu(cpu, took, count):
+    """The programs by CPU seconds, shards added up: where a run's cost goes on a smaller machine."""
+    if not cpu:
+        return
+    print(f"run-tests: the programs took {sum(cpu.values()):.0f} CPU s; the costliest (CPU s, wall s):",
+          flush=True)
+    for name in sorted(cpu, key=cpu.get, reverse=True)[:count]:
+        print(f"   {cpu[name]:7.1f} {took[name]:7.1f}  {name}", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
@@ -303,6 +334,7 @@ def main():
     lock = threading.Lock()
     totals = [0, 0, 0]
     took = {}
+    cpu = {}
     with tempfile.TemporaryDirectory() as logs, ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         futures = [(p, pool.submit(run_program, p, shard, seed, logs, lock)) for p, shard in runs]
         others_future = pool.submit(run_others, args.build, others, 1)
@@ -311,6 +343,7 @@ def main():
             for i in range(3):
                 totals[i] += result[i]
             took[program.name] = took.get(program.name, 0.0) + result[3]
+            cpu[program.name] = cpu.get(program.name, 0.0) + result[4]
         other_result = others_future.result()
     totals[0] += other_result[0]
     totals[1] += other_result[1]
@@ -326,6 +359,7 @@ def main():
         with open(path, "w") as f:
             json.dump(dict(sorted(times.items())), f, indent=1)
     print_costliest(case_times, 10)
+    print_program_cpu(cpu, took, 12)
     print(f"{totals[0]} passed, {totals[1]} failed, {totals[2]} skipped")
     return 1 if totals[1] else 0
 

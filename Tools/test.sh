@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# What CI runs. One clang build with AddressSanitizer and UndefinedBehaviorSanitizer, every memory label
-# served from the system heap so the sanitizers see each block, gives both the tests and the libFuzzer
-# targets; each fuzz target runs for a bounded time, and the sources changed since the last full check
-# are compiled on their own, as the build without the jumbo option compiles them. A ThreadSanitizer build
-# of the test programs with cases labelled "threads" runs those cases. The Release build (g++) builds
-# everything the README's by-hand build does, runs the brief benchmarks and every test. The managed test
-# programs run a share of their cases in GC-stress mode there. Every test of the sanitized build runs last.
+# What CI runs, stage by stage, and the kind of fault each stage is there to find:
+# - the sanitized build (clang, AddressSanitizer and UndefinedBehaviorSanitizer, every memory label served
+#   from the system heap so the sanitizers see each block) gives the tests and the libFuzzer targets:
+#   memory errors, undefined behaviour and leaks in native code;
+# - the sources changed since the last full check (.ci/standalone-base), each compiled on its own, syntax
+#   only: a missing include that the jumbo units hide;
+# - the fuzz targets, each for a bounded time: crashes and hangs on damaged input;
+# - a ThreadSanitizer build of the test programs with cases labelled "threads", which runs those cases:
+#   data races and lock-order faults;
+# - the Release build (g++), as the README's by-hand build makes it, which runs the brief benchmarks (their
+#   ratios go to the log) and every test: what the optimiser or another compiler exposes, and the drawn
+#   and long played cases labelled "release", whose faults are pixels, sound and flow;
+# - the managed test programs again in GC-stress mode, on the Release build: collector roots that the
+#   sanitizers cannot see;
+# - every test of the sanitized build last, but for the cases labelled "release" (their scenes' native
+#   paths are run there by the headless played cases) and those that use a build of their own.
 # Test programs run whole, each in one process, in an order shuffled by a fixed seed the log prints
-# (Tools/run-tests.py); PLIMO_TEST_SEED tries another.
-# Each stage's time is printed as it ends and again in a summary, with a warning when the run nears
-# CI's 90-minute limit.
+# (Tools/run-tests.py); PLIMO_TEST_SEED tries another. Each stage's time is printed as it ends and again in
+# a summary, with a warning when the run nears CI's 90-minute limit; the test stages also print each
+# program's CPU seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -175,7 +184,9 @@ run_gc_stress() {
 stage "managed tests in GC-stress mode" run_gc_stress
 
 # Every test last, so its summary closes the output; those that use nothing of the build they are in
-# (the clean clone's, which makes a Release build of its own) ran with the Release tests.
+# (the clean clone's, which makes a Release build of its own) ran with the Release tests, and so did the
+# drawn and long played cases labelled "release".
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-stage "tests" python3 Tools/run-tests.py "$build" --jobs "$jobs" --seed "$seed" --exclude-label own-build
+stage "tests" python3 Tools/run-tests.py "$build" --jobs "$jobs" --seed "$seed" --exclude-label own-build \
+    --exclude-label release
