@@ -126,7 +126,7 @@ void LegacyMasterServer::HandleUpdate(RakNet::Packet& packet, RakNet::BitStream&
     size_t rowBytes = 0;
     for (const RakNet::DatabaseCellUpdate& cell : update.cells)
         rowBytes += cell.columnName.size() + cell.cell.bytes.size();
-    if (rowBytes > kMaxRowBytes)
+    if (rowBytes > m_RowLimits.rowBytes)
         return;
     uint32_t rowId = update.rowId;
     auto owner = update.hasRowId ? m_RowOwners.find(rowId) : m_RowOwners.end();
@@ -138,8 +138,8 @@ void LegacyMasterServer::HandleUpdate(RakNet::Packet& packet, RakNet::BitStream&
         for (const auto& entry : m_RowOwners)
             owned += entry.second.address == packet.systemAddress ? 1 : 0;
         auto found = m_Tables.find(update.tableName.c_str());
-        if (owned >= kMaxRowsPerHost ||
-            (found != m_Tables.end() && found->second->GetRows().size() >= kMaxRowsPerTable))
+        if (owned >= m_RowLimits.rowsPerHost ||
+            (found != m_Tables.end() && found->second->GetRows().size() >= m_RowLimits.rowsPerTable))
             return;
         rowId = m_NextRowId++;
     }

@@ -33,10 +33,13 @@ public:
         kPunchthroughFails
     };
 
-    static constexpr size_t kMaxRowsPerHost = 4;
-    // The bytes of a row's cells: names, texts and binary data.
-    static constexpr size_t kMaxRowBytes = 4096;
-    static constexpr size_t kMaxRowsPerTable = 200;
+    struct RowLimits
+    {
+        size_t rowsPerHost = 4;
+        // The bytes of a row's cells: names, texts and binary data.
+        size_t rowBytes = 4096;
+        size_t rowsPerTable = 200;
+    };
 
     explicit LegacyMasterServer(const LegacyServiceLimits& limits) : LegacyTestService(limits) {}
     ~LegacyMasterServer() override;
@@ -50,6 +53,7 @@ public:
         m_RedirectFacilitatorPort = facilitatorPort;
     }
     void SetFacilitatorMode(FacilitatorMode mode) { m_FacilitatorMode = mode; }
+    void SetRowLimits(const RowLimits& limits) { m_RowLimits = limits; }
 
     // What was stored, for the tests and the log the program writes.
     size_t GetRowCount(const char* table) const;
@@ -83,6 +87,7 @@ private:
     uint16_t m_RedirectPort = 0;
     uint16_t m_RedirectFacilitatorPort = 0;
     FacilitatorMode m_FacilitatorMode = kPunchthroughSucceeds;
+    RowLimits m_RowLimits;
     int m_UpdatesReceived = 0;
     int m_QueriesReceived = 0;
     std::chrono::steady_clock::time_point m_Started = std::chrono::steady_clock::now();
