@@ -46,14 +46,19 @@ bool Accepted(RakNet::RakPeer& peer, int turns, int* taken = nullptr)
     return packet != nullptr;
 }
 
+// A server on loopback with the client connected to it.
+bool Join(RakNet::RakPeer& server, RakNet::RakPeer& client)
+{
+    if (!server.Startup(2, 0, "127.0.0.1") || !client.Startup(1, 0, "127.0.0.1"))
+        return false;
+    server.SetMaximumIncomingConnections(2);
+    return client.Connect("127.0.0.1", server.GetLocalPort(), "", 0) && Accepted(client, kPatientTurns);
+}
+
 TEST(RakPeer, ARemoteSystemCannotSpeakAsThePeersOwnLayer)
 {
     RakNet::RakPeer server, client;
-    ASSERT_TRUE(server.Startup(2, 0, "127.0.0.1"));
-    server.SetMaximumIncomingConnections(2);
-    ASSERT_TRUE(client.Startup(1, 0, "127.0.0.1"));
-    ASSERT_TRUE(client.Connect("127.0.0.1", server.GetLocalPort(), "", 0));
-    ASSERT_TRUE(Accepted(client, kPatientTurns));
+    ASSERT_TRUE(Join(server, client));
 
     const uint8_t stamp[9] = {RakNet::ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 1};
     std::vector<std::vector<uint8_t>> sent;
@@ -143,11 +148,7 @@ TEST(RakPeer, AConnectFloodFromOneAddressLocksNobodyOut)
 TEST(RakPeer, AMessagePastTheSizeLimitIsRefusedAndOneAtItArrives)
 {
     RakNet::RakPeer server, client;
-    ASSERT_TRUE(server.Startup(1, 0, "127.0.0.1"));
-    server.SetMaximumIncomingConnections(1);
-    ASSERT_TRUE(client.Startup(1, 0, "127.0.0.1"));
-    ASSERT_TRUE(client.Connect("127.0.0.1", server.GetLocalPort(), "", 0));
-    ASSERT_TRUE(Accepted(client, kPatientTurns));
+    ASSERT_TRUE(Join(server, client));
     const RakNet::SystemAddress to{htonl(INADDR_LOOPBACK), server.GetLocalPort()};
     std::vector<uint8_t> big(RakNet::kMaximumMessageSize + 1, 7);
     big[0] = 201;
