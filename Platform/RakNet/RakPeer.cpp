@@ -52,7 +52,8 @@ const unsigned kMaxPendingPerAddress = 2;
 // The peer's own notices: a remote system that sends one as its data is speaking as this peer's layer.
 bool IsOwnNotice(uint8_t id)
 {
-    return (id >= ID_CONNECTION_REQUEST_ACCEPTED && id <= 26) || id == ID_PONG || id == ID_NAT_PUNCHTHROUGH_SUCCEEDED;
+    return (id >= ID_CONNECTION_REQUEST_ACCEPTED && id <= 26) || id == ID_PONG ||
+           id == ID_NAT_PUNCHTHROUGH_SUCCEEDED;
 }
 
 void* ENetAllocate(size_t size)
@@ -753,7 +754,8 @@ void RakPeer::Service()
             {
                 ENetPeer* peer = &m_Host->peers[i];
                 Connection* connection = static_cast<Connection*>(peer->data);
-                const bool incomingHandshake = connection == nullptr || (!connection->initiated && !connection->accepted);
+                const bool incomingHandshake =
+                    connection == nullptr || (!connection->initiated && !connection->accepted);
                 if (incomingHandshake && peer->state == ENET_PEER_STATE_DISCONNECTED)
                 {
                     // The transport gave up on a handshake without telling.
@@ -765,7 +767,8 @@ void RakPeer::Service()
                 // transport reused for another handshake starts afresh.
                 if (connection == nullptr)
                     connection = TrackIncoming(peer);
-                else if (incomingHandshake && !connection->refused && connection->connectID != peer->connectID)
+                else if (incomingHandshake && !connection->refused &&
+                         connection->connectID != peer->connectID)
                 {
                     Forget(peer);
                     connection = TrackIncoming(peer);

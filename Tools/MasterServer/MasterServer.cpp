@@ -198,8 +198,8 @@ void LegacyMasterServer::HandleRemoval(RakNet::Packet& packet, RakNet::BitStream
         return;
     auto owner = m_RowOwners.find(removal.rowId);
     auto table = m_Tables.find(removal.tableName.c_str());
-    if (owner == m_RowOwners.end() || !(owner->second.address == packet.systemAddress) || table == m_Tables.end() ||
-        owner->second.table != removal.tableName.c_str())
+    if (owner == m_RowOwners.end() || !(owner->second.address == packet.systemAddress) ||
+        table == m_Tables.end() || owner->second.table != removal.tableName.c_str())
         return;
     DropRow(removal.rowId);
 }

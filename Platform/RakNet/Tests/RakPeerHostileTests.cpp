@@ -82,16 +82,17 @@ TEST(RakPeer, ARemoteSystemCannotSpeakAsThePeersOwnLayer)
     sent.insert(sent.end(), kept.begin(), kept.end());
     const RakNet::SystemAddress server_address{htonl(INADDR_LOOPBACK), server.GetLocalPort()};
     for (const std::vector<uint8_t>& bytes : sent)
-        ASSERT_TRUE(client.Send(bytes.data(), bytes.size(), RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0,
-                                server_address, false));
+        ASSERT_TRUE(client.Send(bytes.data(), bytes.size(), RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED,
+                                0, server_address, false));
 
     std::vector<uint8_t> arrived;
     for (int turn = 0; turn < kPatientTurns && (arrived.empty() || arrived.back() != 200); ++turn)
     {
         while (RakNet::Packet* packet = server.Receive())
         {
-            const uint8_t id = packet->data[0] == RakNet::ID_TIMESTAMP && packet->length >= 10 ? packet->data[9]
-                                                                                               : packet->data[0];
+            const uint8_t id = packet->data[0] == RakNet::ID_TIMESTAMP && packet->length >= 10
+                                   ? packet->data[9]
+                                   : packet->data[0];
             if (id != RakNet::ID_NEW_INCOMING_CONNECTION)
                 arrived.push_back(id);
             server.DeallocatePacket(packet);
@@ -152,9 +153,11 @@ TEST(RakPeer, AMessagePastTheSizeLimitIsRefusedAndOneAtItArrives)
     const RakNet::SystemAddress to{htonl(INADDR_LOOPBACK), server.GetLocalPort()};
     std::vector<uint8_t> big(RakNet::kMaximumMessageSize + 1, 7);
     big[0] = 201;
-    EXPECT_FALSE(client.Send(big.data(), big.size(), RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, to, false));
+    EXPECT_FALSE(
+        client.Send(big.data(), big.size(), RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, to, false));
     big[0] = 200;
-    EXPECT_TRUE(client.Send(big.data(), big.size() - 1, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, to, false));
+    EXPECT_TRUE(client.Send(big.data(), big.size() - 1, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0,
+                            to, false));
     RakNet::Packet* packet = WaitFor(server, 200);
     ASSERT_NE(packet, nullptr);
     EXPECT_EQ(packet->length, RakNet::kMaximumMessageSize);

@@ -171,7 +171,8 @@ void NetworkManager::DispatchPacket(const RakNet::Packet& packet)
     case 1:
         return;
     case RakNet::ID_RPC:
-        if (const char* error = m_Peer->RunRPCFrom(packet.data, packet.length, packet.systemAddress, packet.guid))
+        if (const char* error =
+                m_Peer->RunRPCFrom(packet.data, packet.length, packet.systemAddress, packet.guid))
             NetError("%s", error);
         return;
     case RakNet::ID_CONNECTION_REQUEST_ACCEPTED:

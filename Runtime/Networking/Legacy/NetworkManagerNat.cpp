@@ -199,8 +199,9 @@ bool NetworkManagerNat::HandleNatPacket(RakNet::RakPeer&, RakNet::Packet& packet
         m_NatConnectPending = false;
         m_PingedAddresses.clear();
         if (m_Calls.connectToServer == nullptr || !m_Calls.connectToServer(m_Calls.user, packet.systemAddress))
-            NatError("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
-                     "existing connections.");
+            NatError(
+                "Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                "existing connections.");
         return true;
     }
     default:
@@ -247,7 +248,8 @@ void NetworkManagerNat::ChangeFacilitator(RakNet::RakPeer& peer, const RakNet::S
         NatError("Internal problem connecting to new facilitator address");
 }
 
-void NetworkManagerNat::OnProxyAccepted(RakNet::RakPeer& peer, const RakNet::SystemAddress& proxy, uint64_t proxyGuid)
+void NetworkManagerNat::OnProxyAccepted(RakNet::RakPeer& peer, const RakNet::SystemAddress& proxy,
+                                        uint64_t proxyGuid)
 {
     if (!m_UseProxy)
     {

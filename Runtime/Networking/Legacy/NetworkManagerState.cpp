@@ -201,7 +201,8 @@ void NetworkManager::SendViewState(NetworkView& view, const RakNet::SystemAddres
                     NetFull("Sending initial state relay message through proxy, destination is %s",
                             AddressText(player->address).c_str());
                 if (!SendState(stream, RakNet::RELIABLE_ORDERED, player->address))
-                    NetError(relayed ? "Failed to send relayed initial update" : "Failed to send initial update");
+                    NetError(relayed ? "Failed to send relayed initial update"
+                                     : "Failed to send initial update");
             }
             if (m_DebugLevel >= 2)
                 NetFull("Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcastText,

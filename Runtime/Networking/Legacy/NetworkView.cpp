@@ -353,11 +353,12 @@ bool NetworkView::SerializeState(DeltaStatePacker& packer, double timestamp, int
     case kObservedOther:
         if (packer.IsReading())
             LogReport(kLogModeError, GetInstanceID(),
-                      "Network View synchronization error. Received packet but the observed class is not supported as "
-                      "a synchronization type");
+                      "Network View synchronization error. Received packet but the observed class is not "
+                      "supported as a synchronization type");
         else
             LogReport(kLogModeError, GetInstanceID(),
-                      "Network View synchronization of  %s is not supported. Pack the state manually from a script.",
+                      "Network View synchronization of  %s is not supported. Pack the state manually from a "
+                      "script.",
                       observed->GetTypeRecord()->className);
         return false;
     }

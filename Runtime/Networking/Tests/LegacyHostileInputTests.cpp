@@ -95,7 +95,10 @@ struct Joined
             !attacker.Connect("127.0.0.1", server->GetLocalPort(), "", 0))
             return false;
         attackerAddress = Loopback(attacker.GetLocalPort());
-        return PumpUntil([&] { return log.Contains("New connection established (" + Text(attackerAddress) + ")"); }) >= 0;
+        return PumpUntil(
+                   [&] {
+                       return log.Contains("New connection established (" + Text(attackerAddress) + ")");
+                   }) >= 0;
     }
     // Sends the messages in order, then one of an unknown identifier: once that is reported, every one
     // before it was handled.
@@ -109,7 +112,8 @@ struct Joined
         if (!attacker.Send(&last, 1, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0,
                            Loopback(server->GetLocalPort()), false))
             return false;
-        return PumpUntil([&] { return log.Contains("Unhandled message 250 from " + Text(attackerAddress)); }) >= 0;
+        return PumpUntil(
+                   [&] { return log.Contains("Unhandled message 250 from " + Text(attackerAddress)); }) >= 0;
     }
 
     NetworkManager* server;
@@ -119,7 +123,8 @@ struct Joined
     LogCapture log;
 };
 
-void WriteForwarded(RakNet::BitStream& stream, const RakNet::SystemAddress& client, const RakNet::BitStream& inner)
+void WriteForwarded(RakNet::BitStream& stream, const RakNet::SystemAddress& client,
+                    const RakNet::BitStream& inner)
 {
     stream.Write(uint8_t(kIDProxyForwarded));
     stream.WriteSystemAddress(client.binaryAddress, client.port);
@@ -188,9 +193,13 @@ TEST(LegacyHostileInput, AConnectedSystemCannotSpeakAsThePeerOrTheFacilitator)
     ASSERT_TRUE(net.Join());
     ASSERT_TRUE(net.ConnectAttacker());
     std::vector<RakNet::BitStream> messages(10);
-    const uint8_t notices[] = {RakNet::ID_DISCONNECTION_NOTIFICATION, RakNet::ID_CONNECTION_REQUEST_ACCEPTED,
-                               RakNet::ID_NO_FREE_INCOMING_CONNECTIONS, 21, RakNet::ID_CONNECTION_BANNED,
-                               RakNet::ID_INVALID_PASSWORD, RakNet::ID_CONNECTION_LOST};
+    const uint8_t notices[] = {RakNet::ID_DISCONNECTION_NOTIFICATION,
+                               RakNet::ID_CONNECTION_REQUEST_ACCEPTED,
+                               RakNet::ID_NO_FREE_INCOMING_CONNECTIONS,
+                               21,
+                               RakNet::ID_CONNECTION_BANNED,
+                               RakNet::ID_INVALID_PASSWORD,
+                               RakNet::ID_CONNECTION_LOST};
     size_t count = 0;
     for (uint8_t id : notices)
         messages[count++].Write(id);
@@ -221,8 +230,9 @@ TEST(LegacyHostileInput, AConnectedSystemCannotSpeakAsThePeerOrTheFacilitator)
     for (const std::string& line :
          {std::string("Connected to ") + from, std::string("A client has disconnected from this server"),
           std::string("A client which was not in the connected player list"),
-          std::string("Successfully performed NAT punchthrough"), std::string("not accepting new connections"),
-          std::string("We are banned"), std::string("RSA public key"), std::string("refused our connection")})
+          std::string("Successfully performed NAT punchthrough"),
+          std::string("not accepting new connections"), std::string("We are banned"),
+          std::string("RSA public key"), std::string("refused our connection")})
         EXPECT_FALSE(Mentions(net.log, line)) << line;
     // The client is still served.
     EXPECT_TRUE(net.client->IsClient());
@@ -272,7 +282,8 @@ TEST(LegacyHostileInput, AClientsCallToTheServerAsItsOneTargetRunsThere)
         managers[i]->AddNetworkView(*views[i], true);
         managers[i]->RegisterRPCName("Hello");
     }
-    ASSERT_TRUE(net.client->SendRPC(*views[1], "Hello", kRPCSpecificPlayer, net.server->GetPlayerIndex(), nullptr));
+    ASSERT_TRUE(
+        net.client->SendRPC(*views[1], "Hello", kRPCSpecificPlayer, net.server->GetPlayerIndex(), nullptr));
     const std::string received = "Received RPC 'Hello'- mode 3 - sender " + Text(net.client->GetOwnAddress());
     EXPECT_GE(net.PumpUntil([&] { return net.log.Contains(received); }), 0);
     EXPECT_FALSE(Mentions(net.log, "Couldn't relay RPC call 'Hello'"));
@@ -294,12 +305,13 @@ TEST(LegacyHostileInput, TheProxysGuidAndAnUnknownCallAreReported)
     EXPECT_STREQ(net.server->GetPlayerGUID(kNetworkPlayerSelfAsServer).c_str(), "123456789");
     net.server->m_Nat.m_UseProxy = false;
 
-    ASSERT_TRUE(net.client->GetPeer().RPC("Nobody", nullptr, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0,
-                                          net.client->GetServerAddress(), false, true));
+    ASSERT_TRUE(net.client->GetPeer().RPC("Nobody", nullptr, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED,
+                                          0, net.client->GetServerAddress(), false, true));
     EXPECT_GE(net.PumpUntil([&] { return net.log.Contains("no remote procedure call of that name"); }), 0);
     bool error = false;
     for (const LogCapture::Entry& entry : net.log.Entries())
-        error |= entry.message == "no remote procedure call of that name" && (entry.mode & kLogModeError) != 0;
+        error |=
+            entry.message == "no remote procedure call of that name" && (entry.mode & kLogModeError) != 0;
     EXPECT_TRUE(error);
 }
 } // namespace LegacyHostileInputTests

@@ -149,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
         if (length > size - at)
             length = size - at;
         NetworkManager& manager = (target & 1) != 0 ? *s_Client : *s_Server;
-        const RakNet::SystemAddress senders[] = {(target & 1) != 0 ? s_ServerAddress : s_ClientAddress, kProxy,
-                                                 kFacilitator, kStranger};
+        const RakNet::SystemAddress senders[] = {(target & 1) != 0 ? s_ServerAddress : s_ClientAddress,
+                                                 kProxy, kFacilitator, kStranger};
         Dispatch(manager, input + at, length, senders[(target >> 1) & 3]);
         at += length;
     }

@@ -236,8 +236,14 @@ TEST(LegacyManagerServices, TheDispatcherHandsNatAndProxyMessagesToTheirPart)
          false,
          "Connection to target 77 lost\n"},
         // Too short for their fields.
-        {{RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED}, facilitator, false, "Unhandled message 74 from 127.0.0.1|50005"},
-        {{RakNet::ID_NAT_TARGET_NOT_CONNECTED, 1}, facilitator, false, "Unhandled message 69 from 127.0.0.1|50005"},
+        {{RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED},
+         facilitator,
+         false,
+         "Unhandled message 74 from 127.0.0.1|50005"},
+        {{RakNet::ID_NAT_TARGET_NOT_CONNECTED, 1},
+         facilitator,
+         false,
+         "Unhandled message 69 from 127.0.0.1|50005"},
         {{135, 1, 2}, proxy, true, "Unhandled message 135 from 127.0.0.1|10746"},
         {{136, 1, 0, 0, 0, 0, 0},
          proxy,
@@ -308,11 +314,14 @@ TEST(LegacyManagerServices, APunchThroughThisClientAskedForMakesTheTargetItsServ
         connectAt.Write(uint64_t(5));
         connectAt.WriteSystemAddress(target.binaryAddress, target.port);
         connectAt.Write(entry.asked);
-        std::vector<uint8_t> bytes(connectAt.GetData(), connectAt.GetData() + connectAt.GetNumberOfBytesUsed());
+        std::vector<uint8_t> bytes(connectAt.GetData(),
+                                   connectAt.GetData() + connectAt.GetNumberOfBytesUsed());
         client.DispatchPacket(ServicePacket(bytes, entry.from));
         EXPECT_EQ(client.GetServerAddress(), entry.server);
         const bool taken = entry.from == facilitator && (entry.pending || entry.asked == 0);
-        EXPECT_EQ(log.Contains(std::string("Unhandled message 72 from ") + NetworkManager::AddressText(entry.from).c_str()), !taken);
+        EXPECT_EQ(log.Contains(std::string("Unhandled message 72 from ") +
+                               NetworkManager::AddressText(entry.from).c_str()),
+                  !taken);
         if (taken)
             for (const LogCapture::Entry& line : log.Entries())
                 EXPECT_EQ(line.mode & kLogModeError, 0) << line.message;

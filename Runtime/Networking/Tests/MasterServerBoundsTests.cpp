@@ -78,8 +78,10 @@ protected:
         for (int i = 0; i < rows; ++i)
         {
             RakNet::BitStream update;
-            RakNet::LightweightDatabaseClient::WriteRowUpdate(update, kVersion, 3, "Bounds", false, 0, cells, 2);
-            ASSERT_TRUE(host.peer.Send(update, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, host.master, false));
+            RakNet::LightweightDatabaseClient::WriteRowUpdate(update, kVersion, 3, "Bounds", false, 0, cells,
+                                                              2);
+            ASSERT_TRUE(host.peer.Send(update, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0,
+                                       host.master, false));
         }
         ASSERT_TRUE(PollUntil([&] { return master.GetUpdatesReceived() == before + rows; }));
     }
@@ -123,7 +125,8 @@ TEST_F(MasterServerBounds, AReplyHoldsTheRowsThatFitOneMessage)
 
     RakNet::BitStream query;
     RakNet::LightweightDatabaseClient::WriteTableQuery(query, kVersion, 3, "Bounds");
-    ASSERT_TRUE(host.peer.Send(query, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, host.master, false));
+    ASSERT_TRUE(
+        host.peer.Send(query, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, host.master, false));
     ASSERT_TRUE(PollUntil([&] { return !reply.empty(); }));
     EXPECT_LE(reply.size(), RakNet::kMaximumMessageSize);
     RakNet::BitStream input(reply.data(), reply.size());
