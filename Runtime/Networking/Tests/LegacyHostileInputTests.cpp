@@ -5,6 +5,7 @@
 #include "Runtime/Networking/Legacy/NetworkManager.h"
 #include "Runtime/Networking/Legacy/NetworkMessages.h"
 #include "Runtime/Networking/Legacy/NetworkView.h"
+#include "Runtime/Networking/Legacy/NetworkViewIDPacking.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
 
 #include <gtest/gtest.h>
@@ -313,5 +314,68 @@ TEST(LegacyHostileInput, TheProxysGuidAndAnUnknownCallAreReported)
         error |=
             entry.message == "no remote procedure call of that name" && (entry.mode & kLogModeError) != 0;
     EXPECT_TRUE(error);
+}
+// A server behind a proxy it cannot reach: every send to a player behind it goes to the proxy, says so
+// and reports its failure as the proxied path's.
+TEST(LegacyHostileInput, TheProxiedPathsReportTheirSendsAndFailures)
+{
+    Joined net;
+    NetworkManager& server = *net.server;
+    ASSERT_EQ(server.InitializeServer(4, 0, "127.0.0.1"), 0);
+    const RakNet::SystemAddress proxy = Loopback(9);
+    server.m_Nat.m_UseProxy = true;
+    server.m_Nat.m_ProxyAddress = proxy;
+    server.RegisterRPCName("Hello");
+    NetworkView* view = static_cast<NetworkView*>(
+        Object::CreateObjectOfType(NetworkView::GetClassTypeRecord(), 0, kMemBaseObject));
+    view->m_ViewID = NetworkViewID{0, 1, 1};
+    server.AddNetworkView(*view, true);
+
+    auto dispatch = [&](const RakNet::BitStream& message, const RakNet::SystemAddress& from) {
+        std::vector<uint8_t> bytes(message.GetData(), message.GetData() + message.GetNumberOfBytesUsed());
+        RakNet::Packet packet;
+        packet.systemAddress = from;
+        packet.guid = 7;
+        packet.data = bytes.data();
+        packet.length = bytes.size();
+        server.DispatchPacket(packet);
+    };
+    auto relayedJoin = [&](const RakNet::SystemAddress& client) {
+        RakNet::BitStream inner, forwarded;
+        inner.Write(uint8_t(kIDPlayerSetupRequest));
+        inner.Write(uint32_t(1));
+        inner.Write(uint32_t(1));
+        WriteForwarded(forwarded, client, inner);
+        dispatch(forwarded, proxy);
+    };
+    auto call = [&](int mode, int32_t target) {
+        RakNet::BitStream arguments, rpc;
+        WritePackedViewID(arguments, view->m_ViewID);
+        arguments.WriteField(uint32_t(mode), 3);
+        if (mode == kRPCSpecificPlayer)
+        {
+            arguments.Write(true);
+            arguments.Write(uint32_t(target));
+        }
+        server.GetPeer().WriteRPC(rpc, "Hello", &arguments, true);
+        dispatch(rpc, Loopback(7));
+    };
+    const RakNet::SystemAddress behind = Loopback(40001);
+    relayedJoin(behind);
+    RakNet::BitStream direct;
+    WritePlayerSetupRequest(direct);
+    dispatch(direct, Loopback(7));
+    ASSERT_EQ(server.GetPlayerCount(), 2);
+    ASSERT_TRUE(server.GetPlayers()[0].relayed);
+
+    call(kRPCAll | kRPCBuffered, -1);
+    EXPECT_TRUE(net.log.Contains("Couldn't send RPC function 'Hello' through proxy\n"));
+    relayedJoin(Loopback(40002));
+    EXPECT_TRUE(net.log.Contains("Couldn't send buffered RPCs to proxied client"));
+    call(kRPCSpecificPlayer, 1);
+    EXPECT_TRUE(net.log.Contains("Server sending proxied relay specific target RPC 'Hello' to " + Text(behind)));
+    EXPECT_TRUE(net.log.Contains("Couldn't relay RPC call 'Hello'"));
+    server.RemoveNetworkView(*view);
+    Object::DestroyAndFree(view);
 }
 } // namespace LegacyHostileInputTests
