@@ -331,7 +331,8 @@ TEST(LegacyHostileInput, TheProxiedPathsReportTheirSendsAndFailures)
     view->m_ViewID = NetworkViewID{0, 1, 1};
     server.AddNetworkView(*view, true);
 
-    auto dispatch = [&](const RakNet::BitStream& message, const RakNet::SystemAddress& from) {
+    auto dispatch = [&](const RakNet::BitStream& message, const RakNet::SystemAddress& from)
+    {
         std::vector<uint8_t> bytes(message.GetData(), message.GetData() + message.GetNumberOfBytesUsed());
         RakNet::Packet packet;
         packet.systemAddress = from;
@@ -340,7 +341,8 @@ TEST(LegacyHostileInput, TheProxiedPathsReportTheirSendsAndFailures)
         packet.length = bytes.size();
         server.DispatchPacket(packet);
     };
-    auto relayedJoin = [&](const RakNet::SystemAddress& client) {
+    auto relayedJoin = [&](const RakNet::SystemAddress& client)
+    {
         RakNet::BitStream inner, forwarded;
         inner.Write(uint8_t(kIDPlayerSetupRequest));
         inner.Write(uint32_t(1));
@@ -348,7 +350,8 @@ TEST(LegacyHostileInput, TheProxiedPathsReportTheirSendsAndFailures)
         WriteForwarded(forwarded, client, inner);
         dispatch(forwarded, proxy);
     };
-    auto call = [&](int mode, int32_t target) {
+    auto call = [&](int mode, int32_t target)
+    {
         RakNet::BitStream arguments, rpc;
         WritePackedViewID(arguments, view->m_ViewID);
         arguments.WriteField(uint32_t(mode), 3);
@@ -373,7 +376,8 @@ TEST(LegacyHostileInput, TheProxiedPathsReportTheirSendsAndFailures)
     relayedJoin(Loopback(40002));
     EXPECT_TRUE(net.log.Contains("Couldn't send buffered RPCs to proxied client"));
     call(kRPCSpecificPlayer, 1);
-    EXPECT_TRUE(net.log.Contains("Server sending proxied relay specific target RPC 'Hello' to " + Text(behind)));
+    EXPECT_TRUE(
+        net.log.Contains("Server sending proxied relay specific target RPC 'Hello' to " + Text(behind)));
     EXPECT_TRUE(net.log.Contains("Couldn't relay RPC call 'Hello'"));
     server.RemoveNetworkView(*view);
     Object::DestroyAndFree(view);
