@@ -13,6 +13,7 @@
 #include <enet/enet.h>
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
