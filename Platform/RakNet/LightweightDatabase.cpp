@@ -219,7 +219,7 @@ DatabaseTable::~DatabaseTable()
     Clear();
 }
 
-void DatabaseTable::Serialize(BitStream& output) const
+void DatabaseTable::Serialize(BitStream& output, size_t maxBytes) const
 {
     output.Write(uint8_t(m_Columns.size()));
     for (const DatabaseColumn& column : m_Columns)
@@ -227,18 +227,30 @@ void DatabaseTable::Serialize(BitStream& output) const
         WriteShortName(output, column.name.c_str(), column.name.size());
         output.Write(uint8_t(column.type));
     }
-    output.Write(uint32_t(m_Rows.size()));
+    // The count comes first, so the rows that fit are gathered before it is written.
+    BitStream rows;
+    BitStream one;
+    uint32_t count = 0;
+    const size_t headerBits = output.GetNumberOfBitsUsed() + 32;
     for (const DatabaseRow* row : m_Rows)
     {
-        output.Write(row->rowId);
+        one.Reset();
+        one.Write(row->rowId);
         for (size_t i = 0; i < m_Columns.size(); ++i)
         {
             const DatabaseCell& cell = row->cells[i];
-            output.Write(uint8_t(cell.isEmpty ? 0 : 1));
+            one.Write(uint8_t(cell.isEmpty ? 0 : 1));
             if (!cell.isEmpty)
-                WriteCellValue(output, m_Columns[i].type, cell);
+                WriteCellValue(one, m_Columns[i].type, cell);
         }
+        const size_t bits = headerBits + rows.GetNumberOfBitsUsed() + one.GetNumberOfBitsUsed();
+        if ((bits + 7) / 8 > maxBytes)
+            break;
+        rows.WriteBits(one.GetData(), one.GetNumberOfBitsUsed(), false);
+        ++count;
     }
+    output.Write(count);
+    output.WriteBits(rows.GetData(), rows.GetNumberOfBitsUsed(), false);
 }
 
 bool DatabaseTable::Deserialize(BitStream& input)

@@ -95,7 +95,8 @@ public:
     const dynamic_array<DatabaseRow*>& GetRows() const { return m_Rows; }
     void Clear();
 
-    void Serialize(BitStream& output) const;
+    // Rows in order while the output stays within maxBytes; the row count says how many were written.
+    void Serialize(BitStream& output, size_t maxBytes = ~size_t(0)) const;
     // False, with the table left empty, for a table that is cut short or claims more than it holds.
     bool Deserialize(BitStream& input);
 

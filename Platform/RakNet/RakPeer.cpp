@@ -1,5 +1,6 @@
 #include "Platform/RakNet/RakPeer.h"
 
+#include "Platform/RakNet/NatPunchthroughClient.h"
 #include "Platform/RakNet/StringCompressor.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -43,6 +44,17 @@ enum : uint32_t
 };
 
 const size_t kMaxPasswordLength = 256;
+
+// Handshakes one source address may have under way at once: a flood from one address holds only these
+// slots, and the others stay free for everyone else.
+const unsigned kMaxPendingPerAddress = 2;
+
+// The peer's own notices: a remote system that sends one as its data is speaking as this peer's layer.
+bool IsOwnNotice(uint8_t id)
+{
+    return (id >= ID_CONNECTION_REQUEST_ACCEPTED && id <= 26) || id == ID_PONG ||
+           id == ID_NAT_PUNCHTHROUGH_SUCCEEDED;
+}
 
 void* ENetAllocate(size_t size)
 {
@@ -117,6 +129,8 @@ struct RakPeer::Connection
     bool refused = false;
     bool closedByUs = false;
     bool offsetKnown = false;
+    // The transport's id of the handshake an incoming connection was first seen with.
+    uint32_t connectID = 0;
     dynamic_array<char> password{kMemNetwork};
 };
 
@@ -175,6 +189,9 @@ bool RakPeer::Startup(uint16_t maxConnections, uint16_t port, const char* bindAd
         return false;
     }
     host->intercept = &RakPeer::Intercept;
+    // A message's size is checked before the transport reserves room for its fragments.
+    host->maximumPacketSize = kMaximumMessageSize;
+    host->maximumWaitingData = 2 * kMaximumMessageSize;
     m_Host = host;
     m_MaxPeers = maxConnections;
     m_Quit = false;
@@ -295,6 +312,29 @@ void RakPeer::CloseConnection(const SystemAddress& target, bool sendNotification
     }
 }
 
+RakPeer::Connection* RakPeer::TrackIncoming(ENetPeer* peer)
+{
+    Connection* connection = PLIMO_NEW(Connection, kMemNetwork);
+    connection->startTime = GetTime();
+    connection->connectID = peer->connectID;
+    peer->data = connection;
+    return connection;
+}
+
+unsigned RakPeer::CountPendingFrom(const ENetAddress& address) const
+{
+    unsigned pending = 0;
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    {
+        const ENetPeer& peer = m_Host->peers[i];
+        const Connection* connection = static_cast<const Connection*>(peer.data);
+        if (peer.state != ENET_PEER_STATE_DISCONNECTED && peer.address.host == address.host &&
+            (connection == nullptr || (!connection->initiated && !connection->accepted)))
+            ++pending;
+    }
+    return pending;
+}
+
 void RakPeer::Forget(ENetPeer* peer)
 {
     PLIMO_DELETE(static_cast<Connection*>(peer->data), kMemNetwork);
@@ -311,7 +351,7 @@ bool RakPeer::Send(const BitStream& stream, PacketPriority priority, PacketRelia
 bool RakPeer::Send(const uint8_t* data, size_t size, PacketPriority, PacketReliability reliability, char,
                    const SystemAddress& target, bool broadcast)
 {
-    if (m_Host == nullptr || size == 0)
+    if (m_Host == nullptr || size == 0 || size > kMaximumMessageSize)
         return false;
     uint8_t enetChannel = kChannelUnreliable;
     uint32_t flags = ENET_PACKET_FLAG_UNSEQUENCED;
@@ -612,6 +652,14 @@ int RakPeer::Intercept(_ENetHost* host, _ENetEvent*)
     RakPeer* self = t_ServicedPeer;
     if (self != nullptr && self->m_DropHook != nullptr && self->m_DropHook(self->m_DropUserData))
         return 1;
+    // A connect names no peer slot yet. One from an address that has its share of handshakes under way
+    // is dropped before the transport gives it a slot; a resent one of those under way needs none, since
+    // the transport answers it again by itself.
+    if (self != nullptr && host->receivedDataLength >= 2 &&
+        ((host->receivedData[0] << 8 | host->receivedData[1]) & ENET_PROTOCOL_MAXIMUM_PEER_ID) ==
+            ENET_PROTOCOL_MAXIMUM_PEER_ID &&
+        self->CountPendingFrom(host->receivedAddress) >= kMaxPendingPerAddress)
+        return 1;
     if (host->receivedDataLength != kUnconnectedSize ||
         std::memcmp(host->receivedData, kUnconnectedMagic, sizeof(kUnconnectedMagic)) != 0 || self == nullptr)
         return 0;
@@ -656,12 +704,12 @@ void RakPeer::Service()
                 if (event.type == ENET_EVENT_TYPE_CONNECT)
                 {
                     Connection* connection = static_cast<Connection*>(peer->data);
-                    if (connection == nullptr)
+                    if (connection == nullptr || !connection->initiated)
                     {
-                        // Someone connects to us: nothing is theirs until the handshake is answered.
-                        connection = PLIMO_NEW(Connection, kMemNetwork);
-                        connection->startTime = GetTime();
-                        peer->data = connection;
+                        // Someone connects to us: nothing is theirs until the handshake is answered, and
+                        // the handshake's time runs from its first datagram.
+                        if (connection == nullptr)
+                            connection = TrackIncoming(peer);
                         enet_peer_timeout(peer, 0, m_TimeoutMilliseconds, m_TimeoutMilliseconds);
                         continue;
                     }
@@ -706,8 +754,25 @@ void RakPeer::Service()
             {
                 ENetPeer* peer = &m_Host->peers[i];
                 Connection* connection = static_cast<Connection*>(peer->data);
-                if (connection == nullptr)
+                const bool incomingHandshake =
+                    connection == nullptr || (!connection->initiated && !connection->accepted);
+                if (incomingHandshake && peer->state == ENET_PEER_STATE_DISCONNECTED)
+                {
+                    // The transport gave up on a handshake without telling.
+                    if (connection != nullptr)
+                        Forget(peer);
                     continue;
+                }
+                // A handshake the transport still holds gets the peer's own time-out too; a slot the
+                // transport reused for another handshake starts afresh.
+                if (connection == nullptr)
+                    connection = TrackIncoming(peer);
+                else if (incomingHandshake && !connection->refused &&
+                         connection->connectID != peer->connectID)
+                {
+                    Forget(peer);
+                    connection = TrackIncoming(peer);
+                }
                 if (!connection->accepted && !connection->refused &&
                     now - connection->startTime > m_TimeoutMilliseconds)
                 {
@@ -839,6 +904,9 @@ void RakPeer::HandleUserPacket(ENetPeer* peer, const uint8_t* data, size_t size)
     Connection* connection = static_cast<Connection*>(peer->data);
     // Nothing of a peer that has not been let in reaches the engine.
     if (!connection->accepted || size == 0)
+        return;
+    // What this peer says of connections and punch-throughs comes from this peer only.
+    if (IsOwnNotice(data[0]) || (data[0] == ID_TIMESTAMP && size >= 10 && IsOwnNotice(data[9])))
         return;
     if (data[0] != ID_TIMESTAMP)
     {

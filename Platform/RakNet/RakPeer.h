@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct _ENetAddress;
 struct _ENetEvent;
 struct _ENetHost;
 struct _ENetPeer;
@@ -68,6 +69,8 @@ struct SystemAddress
 };
 
 const SystemAddress UNASSIGNED_SYSTEM_ADDRESS;
+// The largest message a peer sends or takes; a larger one is refused before anything is reserved for it.
+const size_t kMaximumMessageSize = size_t(1) << 20;
 const uint64_t UNASSIGNED_GUID = ~uint64_t(0);
 
 struct Packet
@@ -172,6 +175,9 @@ private:
     void QueueCopy(const uint8_t* data, size_t size, const SystemAddress& from, uint64_t guid);
     void SendControl(_ENetPeer* peer, const BitStream& stream);
     void Forget(_ENetPeer* peer);
+    Connection* TrackIncoming(_ENetPeer* peer);
+    // Handshakes under way from the address's host, on any port.
+    unsigned CountPendingFrom(const _ENetAddress& address) const;
     void RunRPC(Packet* packet);
     _ENetPeer* FindPeer(const SystemAddress& target);
 

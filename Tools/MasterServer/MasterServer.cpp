@@ -98,6 +98,7 @@ void LegacyMasterServer::Handle(RakNet::Packet& packet)
                 m_Systems.erase(it);
                 break;
             }
+        DropRowsOf(packet.systemAddress);
         return;
     case RakNet::ID_DATABASE_UPDATE_ROW:
         HandleUpdate(packet, input);
@@ -122,14 +123,29 @@ void LegacyMasterServer::HandleUpdate(RakNet::Packet& packet, RakNet::BitStream&
     if (!ReadVersion(input) || !RakNet::ReadRowUpdate(input, update))
         return;
     ++m_UpdatesReceived;
-    RakNet::DatabaseTable& table = TableFor(update.tableName.c_str());
+    size_t rowBytes = 0;
+    for (const RakNet::DatabaseCellUpdate& cell : update.cells)
+        rowBytes += cell.columnName.size() + cell.cell.bytes.size();
+    if (rowBytes > m_RowLimits.rowBytes)
+        return;
     uint32_t rowId = update.rowId;
-    const bool known = update.hasRowId && m_RowOwners.count(rowId) != 0 &&
-                       m_RowOwners[rowId].address == packet.systemAddress;
+    auto owner = update.hasRowId ? m_RowOwners.find(rowId) : m_RowOwners.end();
+    const bool known = owner != m_RowOwners.end() && owner->second.address == packet.systemAddress &&
+                       owner->second.table == update.tableName.c_str();
     if (!known)
+    {
+        size_t owned = 0;
+        for (const auto& entry : m_RowOwners)
+            owned += entry.second.address == packet.systemAddress ? 1 : 0;
+        auto found = m_Tables.find(update.tableName.c_str());
+        if (owned >= m_RowLimits.rowsPerHost ||
+            (found != m_Tables.end() && found->second->GetRows().size() >= m_RowLimits.rowsPerTable))
+            return;
         rowId = m_NextRowId++;
+    }
+    RakNet::DatabaseTable& table = TableFor(update.tableName.c_str());
     RakNet::DatabaseRow& row = table.AddRow(rowId);
-    m_RowOwners[rowId] = Owner{packet.systemAddress, packet.guid};
+    m_RowOwners[rowId] = Owner{packet.systemAddress, packet.guid, update.tableName.c_str()};
     char address[32], guid[24];
     packet.systemAddress.ToString(address, sizeof(address));
     std::snprintf(guid, sizeof(guid), "%" PRIu64, packet.guid);
@@ -170,7 +186,7 @@ void LegacyMasterServer::HandleQuery(RakNet::Packet& packet, RakNet::BitStream& 
     else
     {
         answer.Write(uint8_t(RakNet::ID_DATABASE_QUERY_REPLY));
-        found->second->Serialize(answer);
+        found->second->Serialize(answer, RakNet::kMaximumMessageSize - 1);
     }
     Send(m_Peer, answer, packet.systemAddress);
 }
@@ -182,10 +198,54 @@ void LegacyMasterServer::HandleRemoval(RakNet::Packet& packet, RakNet::BitStream
         return;
     auto owner = m_RowOwners.find(removal.rowId);
     auto table = m_Tables.find(removal.tableName.c_str());
-    if (owner == m_RowOwners.end() || !(owner->second.address == packet.systemAddress) || table == m_Tables.end())
+    if (owner == m_RowOwners.end() || !(owner->second.address == packet.systemAddress) ||
+        table == m_Tables.end() || owner->second.table != removal.tableName.c_str())
         return;
-    table->second->RemoveRow(removal.rowId);
+    DropRow(removal.rowId);
+}
+
+void LegacyMasterServer::DropRow(uint32_t rowId)
+{
+    auto owner = m_RowOwners.find(rowId);
+    if (owner == m_RowOwners.end())
+        return;
+    auto table = m_Tables.find(owner->second.table);
+    if (table != m_Tables.end())
+    {
+        table->second->RemoveRow(rowId);
+        // A game type nobody hosts any more is forgotten, so names that come and go take no room.
+        if (table->second->GetRows().empty())
+        {
+            PLIMO_DELETE(table->second, kMemNetwork);
+            m_Tables.erase(table);
+        }
+    }
     m_RowOwners.erase(owner);
+}
+
+void LegacyMasterServer::DropRowsOf(const RakNet::SystemAddress& host)
+{
+    std::vector<uint32_t> rows;
+    for (const auto& entry : m_RowOwners)
+        if (entry.second.address == host)
+            rows.push_back(entry.first);
+    for (uint32_t rowId : rows)
+        DropRow(rowId);
+}
+
+void LegacyMasterServer::OnIdle()
+{
+    // A host whose connection went without a notice here stops refreshing its rows: they go with it.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_LastOwnerCheck < std::chrono::seconds(1))
+        return;
+    m_LastOwnerCheck = now;
+    std::vector<RakNet::SystemAddress> gone;
+    for (const auto& entry : m_RowOwners)
+        if (!m_Peer.IsConnected(entry.second.address))
+            gone.push_back(entry.second.address);
+    for (const RakNet::SystemAddress& host : gone)
+        DropRowsOf(host);
 }
 
 void LegacyMasterServer::HandlePunchthrough(RakNet::Packet& packet, RakNet::BitStream& input)

@@ -10,6 +10,10 @@
 //
 // A row update without identifier adds a row and answers 200 with it; one with an identifier the sender
 // owns changes that row. A query of an unknown table answers 79 with the table's name.
+//
+// What one host can store is bounded: a few rows per connection, a few kilobytes per row and a few hundred
+// rows per game type; an update past a bound is dropped. A reply holds the rows that fit one message, in
+// row order. A host's rows go when its connection ends or is found gone.
 
 #include "Platform/RakNet/LightweightDatabase.h"
 #include "Runtime/Networking/Testing/LegacyTestServices.h"
@@ -29,6 +33,14 @@ public:
         kPunchthroughFails
     };
 
+    struct RowLimits
+    {
+        size_t rowsPerHost = 4;
+        // The bytes of a row's cells: names, texts and binary data.
+        size_t rowBytes = 4096;
+        size_t rowsPerTable = 200;
+    };
+
     explicit LegacyMasterServer(const LegacyServiceLimits& limits) : LegacyTestService(limits) {}
     ~LegacyMasterServer() override;
 
@@ -41,6 +53,7 @@ public:
         m_RedirectFacilitatorPort = facilitatorPort;
     }
     void SetFacilitatorMode(FacilitatorMode mode) { m_FacilitatorMode = mode; }
+    void SetRowLimits(const RowLimits& limits) { m_RowLimits = limits; }
 
     // What was stored, for the tests and the log the program writes.
     size_t GetRowCount(const char* table) const;
@@ -49,8 +62,11 @@ public:
 
 protected:
     void Handle(RakNet::Packet& packet) override;
+    void OnIdle() override;
 
 private:
+    void DropRowsOf(const RakNet::SystemAddress& host);
+    void DropRow(uint32_t rowId);
     void HandleUpdate(RakNet::Packet& packet, RakNet::BitStream& input);
     void HandleQuery(RakNet::Packet& packet, RakNet::BitStream& input);
     void HandleRemoval(RakNet::Packet& packet, RakNet::BitStream& input);
@@ -61,6 +77,7 @@ private:
     {
         RakNet::SystemAddress address;
         uint64_t guid;
+        std::string table;
     };
     std::map<std::string, RakNet::DatabaseTable*> m_Tables;
     std::map<uint32_t, Owner> m_RowOwners;
@@ -70,7 +87,9 @@ private:
     uint16_t m_RedirectPort = 0;
     uint16_t m_RedirectFacilitatorPort = 0;
     FacilitatorMode m_FacilitatorMode = kPunchthroughSucceeds;
+    RowLimits m_RowLimits;
     int m_UpdatesReceived = 0;
     int m_QueriesReceived = 0;
     std::chrono::steady_clock::time_point m_Started = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_LastOwnerCheck = m_Started;
 };

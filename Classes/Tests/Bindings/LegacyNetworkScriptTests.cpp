@@ -355,6 +355,12 @@ TEST_F(NetworkViewCase, AnObservedColliderIsNotSupported)
     EXPECT_FALSE(view.PackState(stream, nullptr, nullptr, kIDViewStateFull));
     EXPECT_TRUE(log.Contains("Network View synchronization of  BoxCollider is not supported. Pack the state manually "
                              "from a script."));
+    // A state that arrives for it is refused with the receiving side's line.
+    RakNet::BitStream in;
+    in.Write(uint32_t(0));
+    EXPECT_FALSE(view.UnpackState(in, nullptr, nullptr, 1.0, 1));
+    EXPECT_TRUE(log.Contains("Network View synchronization error. Received packet but the observed class is not "
+                             "supported as a synchronization type"));
 }
 
 TEST_F(NetworkViewCase, AnAssignedIDsOwnerGivesTheViewItsAddress)

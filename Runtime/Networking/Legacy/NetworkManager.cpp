@@ -60,6 +60,8 @@ NetworkManager::NetworkManager(MemLabelIdentifier label, ObjectCreationMode mode
       m_SendingViews(kMemNetwork), m_SynchronisedViews(kMemNetwork), m_UnsynchronisedViews(kMemNetwork), m_AllViews(kMemNetwork),
       m_AssetToPrefab(kMemNetwork), m_Nat(MakeNatCalls(*this))
 {
+    // RPC packets come to the dispatcher, which reports why one could not be run.
+    m_Peer->SetReturnRPCPackets(true);
     m_Peer->RegisterAsRemoteProcedureCall("__RPCRequestViewIDBatch", &RPCRequestViewIDBatch, this);
     m_Peer->RegisterAsRemoteProcedureCall("__RPCReceiveViewIDBatch", &RPCReceiveViewIDBatch, this);
     m_Peer->RegisterAsRemoteProcedureCall("__RPCNetworkInstantiate", &RPCNetworkInstantiate, this);
@@ -216,6 +218,8 @@ void NetworkManager::ResetPeerState()
     m_PlayerCounter = 0;
     m_LastSendTime = -1.0;
     m_Nat.m_NatConnectPending = false;
+    m_Nat.m_PingedAddresses.clear();
+    m_Nat.m_PunchthroughPending = false;
     m_InitIndices.clear();
     for (NetworkView* view : m_AllViews)
     {
@@ -388,6 +392,14 @@ uint16_t NetworkManager::GetPlayerPort(int32_t player) const
 
 core::string NetworkManager::GetPlayerGUID(int32_t player) const
 {
+    if (player == kNetworkPlayerSelfAsServer && IsServer() && m_Nat.m_UseProxy)
+    {
+        if (m_Nat.m_ProxyGuid == RakNet::UNASSIGNED_GUID)
+            return core::string("0");
+        char text[32];
+        std::snprintf(text, sizeof text, "%" PRIu64, m_Nat.m_ProxyGuid);
+        return core::string(text, kMemString);
+    }
     if (player == m_PlayerIndex && m_PlayerIndex != -1)
         return GetLocalGUID();
     for (const ConnectedPlayer& entry : m_Players)

@@ -265,7 +265,8 @@ private:
     void FailedToConnect(int code);
     void NewPlayer(const RakNet::Packet& packet);
     void ClientSetup(const RakNet::Packet& packet);
-    void RemovePlayer(const RakNet::SystemAddress& address);
+    // The player at the address reached as said (through the proxy or not).
+    void RemovePlayer(const RakNet::SystemAddress& address, bool relayed);
     int32_t TakeInitIndex(bool& reused);
     void ApplyBufferedRPCRemove(const RakNet::Packet& packet);
     void RemoveBufferedRPCsHere(int32_t player, const NetworkViewID& viewID, uint32_t groupMask);

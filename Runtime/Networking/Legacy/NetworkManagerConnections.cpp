@@ -170,6 +170,11 @@ void NetworkManager::DispatchPacket(const RakNet::Packet& packet)
     {
     case 1:
         return;
+    case RakNet::ID_RPC:
+        if (const char* error =
+                m_Peer->RunRPCFrom(packet.data, packet.length, packet.systemAddress, packet.guid))
+            NetError("%s", error);
+        return;
     case RakNet::ID_CONNECTION_REQUEST_ACCEPTED:
         ConnectionAccepted(packet);
         return;
@@ -248,7 +253,7 @@ void NetworkManager::DispatchPacket(const RakNet::Packet& packet)
     {
         m_Nat.SetDebugLevel(m_DebugLevel);
         RakNet::Packet copy = packet;
-        if (!m_Nat.HandleProxyPacket(*m_Peer, copy))
+        if (!m_Nat.HandleProxyPacket(*m_Peer, copy, IsServer()))
             NetError("Unhandled message %d from %s", int(id), sender.c_str());
         return;
     }
@@ -297,7 +302,7 @@ void NetworkManager::ConnectionAccepted(const RakNet::Packet& packet)
     }
     if (IsServer() && packet.systemAddress == m_Nat.m_ProxyAddress)
     {
-        m_Nat.OnProxyAccepted(*m_Peer, packet.systemAddress);
+        m_Nat.OnProxyAccepted(*m_Peer, packet.systemAddress, packet.guid);
         return;
     }
     bool sent;
@@ -345,7 +350,7 @@ void NetworkManager::ConnectionClosed(const RakNet::Packet& packet, uint8_t id)
     {
         NetInfo("A client has disconnected from this server. Player ID %d, IP %s", GetIndexFromSystemAddress(from),
                 AddressText(from).c_str());
-        RemovePlayer(from);
+        RemovePlayer(from, false);
         return;
     }
     NetInfo("The server has disconnected from the client. Most likely the server has shut down.");
@@ -490,11 +495,12 @@ void NetworkManager::ClientSetup(const RakNet::Packet& packet)
     NetInfo("Set player ID to %d\n", m_PlayerIndex);
 }
 
-void NetworkManager::RemovePlayer(const RakNet::SystemAddress& address)
+void NetworkManager::RemovePlayer(const RakNet::SystemAddress& address, bool relayed)
 {
     for (size_t i = 0; i < m_Players.size(); ++i)
     {
-        if (m_Players[i].address != address)
+        // A direct connection's end removes only the player on it, the proxy's notice only one behind it.
+        if (m_Players[i].address != address || m_Players[i].relayed != relayed)
             continue;
         m_Players[i].disconnected = true;
         const int32_t index = m_Players[i].playerIndex;
@@ -539,6 +545,9 @@ NetworkNatCalls NetworkManager::MakeNatCalls(NetworkManager& manager)
     calls.receiveRelayedState = [](void* user, const RakNet::SystemAddress& client, const uint8_t* state,
                                    size_t size) {
         NetworkManager& self = *static_cast<NetworkManager*>(user);
+        const ConnectedPlayer* player = self.GetPlayer(client);
+        if (player == nullptr || !player->relayed)
+            return;
         self.m_Scratch.Reset();
         self.m_Scratch.WriteBytes(state, size);
         self.ReceiveViewState(client);
@@ -550,8 +559,9 @@ NetworkNatCalls NetworkManager::MakeNatCalls(NetworkManager& manager)
     };
     calls.removeRelayedPlayer = [](void* user, const RakNet::SystemAddress& client) -> int32_t {
         NetworkManager& self = *static_cast<NetworkManager*>(user);
-        const int32_t index = self.GetIndexFromSystemAddress(client);
-        self.RemovePlayer(client);
+        const ConnectedPlayer* player = self.GetPlayer(client);
+        const int32_t index = player != nullptr && player->relayed ? player->playerIndex : -1;
+        self.RemovePlayer(client, true);
         return index;
     };
     return calls;

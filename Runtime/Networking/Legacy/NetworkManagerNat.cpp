@@ -92,58 +92,68 @@ void NetworkManagerNat::OnFacilitatorAccepted(RakNet::RakPeer& peer, bool isServ
     if (Debug(1))
         LogReport(kLogModeLog, 0, "Doing NAT punch through to %s using %s\n", target, facilitator);
     m_Punchthrough.Attach(&peer);
-    m_Punchthrough.OpenNAT(m_NatTargetGuid, m_Facilitator);
+    m_PunchthroughPending = m_Punchthrough.OpenNAT(m_NatTargetGuid, m_Facilitator);
 }
 
-bool NetworkManagerNat::HandleNatPacket(RakNet::RakPeer& peer, RakNet::Packet& packet)
+void NetworkManagerNat::PunchthroughSucceeded(const RakNet::Packet& packet)
+{
+    char sender[32];
+    NatAddressText(packet.systemAddress, sender);
+    if (packet.data[1] == 0)
+    {
+        if (Debug(1))
+            LogReport(kLogModeLog, 0, "Successfully accepted NAT punchthrough connection from %s\n", sender);
+        return;
+    }
+    if (Debug(1))
+        LogReport(kLogModeLog, 0, "Successfully performed NAT punchthrough to %s\n", sender);
+    if (m_Calls.serverAddress != nullptr)
+        *m_Calls.serverAddress = packet.systemAddress;
+    if (m_Calls.connectToServer == nullptr || !m_Calls.connectToServer(m_Calls.user, packet.systemAddress))
+        NatError("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                 "existing connections.");
+}
+
+bool NetworkManagerNat::HandleNatPacket(RakNet::RakPeer&, RakNet::Packet& packet)
 {
     if (packet.length == 0)
         return false;
     const uint8_t id = packet.data[0];
-    char sender[32], facilitator[32];
-    NatAddressText(packet.systemAddress, sender);
+    char facilitator[32];
     NatAddressText(m_Facilitator, facilitator);
     RakNet::BitStream stream(packet.data, packet.length);
     stream.IgnoreBits(8);
     switch (id)
     {
     case RakNet::ID_NAT_CONNECT_AT:
-        if (!RakNet::NatPunchthroughClient::TranslatePacket(packet))
+    {
+        // An answer for the side that asked, to a request this side never made, is no answer.
+        uint64_t guid = 0;
+        RakNet::SystemAddress other;
+        uint8_t asked = 0;
+        const bool whole = stream.Read(guid) && stream.ReadSystemAddress(other.binaryAddress, other.port) &&
+                           stream.Read(asked);
+        if (!FromFacilitator(packet) || !whole || (asked != 0 && !m_PunchthroughPending) ||
+            !RakNet::NatPunchthroughClient::TranslatePacket(packet))
         {
             Unhandled(packet);
             return true;
         }
-        return HandleNatPacket(peer, packet);
-    case RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED:
-        // Byte 1 says who asked; a packet without it is no answer.
-        if (packet.length < 2)
-        {
-            Unhandled(packet);
-            return true;
-        }
-        if (packet.data[1] != 0)
-        {
-            if (Debug(1))
-                LogReport(kLogModeLog, 0, "Successfully performed NAT punchthrough to %s\n", sender);
-            if (m_Calls.serverAddress != nullptr)
-                *m_Calls.serverAddress = packet.systemAddress;
-            if (m_Calls.connectToServer == nullptr || !m_Calls.connectToServer(m_Calls.user, packet.systemAddress))
-                NatError(
-                          "Failed to connect. This is caused by an incorrect parameters, internal error or too many "
-                          "existing connections.");
-        }
-        else if (Debug(1))
-            LogReport(kLogModeLog, 0, "Successfully accepted NAT punchthrough connection from %s\n", sender);
+        if (asked != 0)
+            m_PunchthroughPending = false;
+        PunchthroughSucceeded(packet);
         return true;
+    }
     case RakNet::ID_NAT_TARGET_NOT_CONNECTED:
     case RakNet::ID_NAT_TARGET_CONNECTION_LOST:
     {
         uint64_t guid = 0;
-        if (!stream.Read(guid))
+        if (!FromFacilitator(packet) || !m_PunchthroughPending || !stream.Read(guid))
         {
             Unhandled(packet);
             return true;
         }
+        m_PunchthroughPending = false;
         char target[24];
         NatGuidText(guid, target);
         if (id == RakNet::ID_NAT_TARGET_NOT_CONNECTED)
@@ -157,7 +167,8 @@ bool NetworkManagerNat::HandleNatPacket(RakNet::RakPeer& peer, RakNet::Packet& p
     {
         bool asked = false;
         uint64_t guid = 0;
-        if (!stream.Read(asked) || !stream.Read(guid))
+        if (!FromFacilitator(packet) || !stream.Read(asked) || !stream.Read(guid) ||
+            (asked && !m_PunchthroughPending))
         {
             Unhandled(packet);
             return true;
@@ -166,6 +177,7 @@ bool NetworkManagerNat::HandleNatPacket(RakNet::RakPeer& peer, RakNet::Packet& p
         NatGuidText(guid, target);
         if (asked)
         {
+            m_PunchthroughPending = false;
             NatError("Initiating NAT punchthrough attempt to target %s failed\n", target);
             Broadcast(kOnFailedToConnect, id);
         }
@@ -173,15 +185,25 @@ bool NetworkManagerNat::HandleNatPacket(RakNet::RakPeer& peer, RakNet::Packet& p
             NatError("Receiving NAT punchthrough attempt from target %s failed\n", target);
         return true;
     }
+    case RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED:
+        // Made here from a 72 only; the peer passes no remote one on.
+        Unhandled(packet);
+        return true;
     case RakNet::ID_PONG:
-        if (!m_NatConnectPending)
+    {
+        bool pinged = false;
+        for (const RakNet::SystemAddress& address : m_PingedAddresses)
+            pinged |= address == packet.systemAddress;
+        if (!m_NatConnectPending || !pinged)
             return false;
         m_NatConnectPending = false;
+        m_PingedAddresses.clear();
         if (m_Calls.connectToServer == nullptr || !m_Calls.connectToServer(m_Calls.user, packet.systemAddress))
             NatError(
-                      "Failed to connect. This is caused by an incorrect parameters, internal error or too many "
-                      "existing connections.");
+                "Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                "existing connections.");
         return true;
+    }
     default:
         return false;
     }
@@ -190,8 +212,14 @@ bool NetworkManagerNat::HandleNatPacket(RakNet::RakPeer& peer, RakNet::Packet& p
 void NetworkManagerNat::ConnectInternally(RakNet::RakPeer& peer, const dynamic_array<core::string>& addresses,
                                           uint16_t port)
 {
+    m_PingedAddresses.clear();
     for (const core::string& address : addresses)
+    {
+        in_addr parsed;
+        if (inet_pton(AF_INET, address.c_str(), &parsed) == 1)
+            m_PingedAddresses.push_back(RakNet::SystemAddress{parsed.s_addr, port});
         peer.Ping(address.c_str(), port);
+    }
     m_NatConnectPending = true;
     m_NatConnectStart = s_NatClock();
 }
@@ -201,6 +229,7 @@ void NetworkManagerNat::CheckNatConnectTimeout()
     if (!m_NatConnectPending || s_NatClock() - m_NatConnectStart <= 5.0)
         return;
     m_NatConnectPending = false;
+    m_PingedAddresses.clear();
     NatError("Unable to connect internally to NAT target(s), no response.");
     Broadcast(kOnFailedToConnect, kFailedNatTimeout);
 }
@@ -219,13 +248,17 @@ void NetworkManagerNat::ChangeFacilitator(RakNet::RakPeer& peer, const RakNet::S
         NatError("Internal problem connecting to new facilitator address");
 }
 
-void NetworkManagerNat::OnProxyAccepted(RakNet::RakPeer& peer, const RakNet::SystemAddress& proxy)
+void NetworkManagerNat::OnProxyAccepted(RakNet::RakPeer& peer, const RakNet::SystemAddress& proxy,
+                                        uint64_t proxyGuid)
 {
     if (!m_UseProxy)
     {
         NatError("Connected to proxy server but proxy support not enabled.");
         return;
     }
+    // The proxy this server connected to is the one that speaks for its relay from now on.
+    m_ProxyAddress = proxy;
+    m_ProxyGuid = proxyGuid;
     RakNet::BitStream hello;
     WriteProxyServerHello(hello);
     if (!peer.Send(hello, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, proxy, false))
@@ -239,11 +272,19 @@ void NetworkManagerNat::OnProxyAccepted(RakNet::RakPeer& peer, const RakNet::Sys
         LogReport(kLogModeLog, 0, "Sending init req. to proxy server at %s", text);
 }
 
-bool NetworkManagerNat::HandleProxyPacket(RakNet::RakPeer&, RakNet::Packet& packet)
+bool NetworkManagerNat::HandleProxyPacket(RakNet::RakPeer&, RakNet::Packet& packet, bool isServer)
 {
     if (packet.length == 0)
         return false;
     const uint8_t id = packet.data[0];
+    if (id != kIDProxyServerHello && id != kIDProxyForwarded)
+        return false;
+    // Only the proxy this server connected to speaks for its relay and the clients behind it.
+    if (!isServer || !m_UseProxy || packet.systemAddress != m_ProxyAddress)
+    {
+        Unhandled(packet);
+        return true;
+    }
     if (id == kIDProxyServerHello)
     {
         RakNet::BitStream stream(packet.data, packet.length);
@@ -272,8 +313,6 @@ bool NetworkManagerNat::HandleProxyPacket(RakNet::RakPeer&, RakNet::Packet& pack
         Broadcast(kOnServerInitialized, -2);
         return true;
     }
-    if (id != kIDProxyForwarded)
-        return false;
     // The parser checks the client's address and that the inner identifier is there.
     ParsedNetworkMessage message;
     if (!ParseNetworkMessage(packet.data, packet.length, message))
@@ -281,7 +320,6 @@ bool NetworkManagerNat::HandleProxyPacket(RakNet::RakPeer&, RakNet::Packet& pack
         Unhandled(packet);
         return true;
     }
-    m_ProxyAddress = packet.systemAddress;
     RakNet::SystemAddress client;
     client.binaryAddress = message.address;
     client.port = message.port;

@@ -52,8 +52,11 @@ public:
 
     // NAT punch-through: the facilitator accepted the manager's peer.
     void OnFacilitatorAccepted(RakNet::RakPeer& peer, bool isServer);
-    // 69, 71, 72, 73 and 74, and while a NAT connect is pending 28. A packet too short for what it must
-    // hold is answered with the manager's unhandled-message error. False for any other packet.
+    // 69, 71, 72 and 73 from the facilitator, and while a NAT connect is pending 28 from an address it
+    // pinged. Answers for the side that asked count only while a punch-through this side asked for is
+    // pending; 74 exists only as the translation of a 72. Anything else of these, and a packet too short
+    // for what it must hold, is answered with the manager's unhandled-message error. False for any other
+    // packet.
     bool HandleNatPacket(RakNet::RakPeer& peer, RakNet::Packet& packet);
     // Pings every internal address of the target at port; the first to answer is connected to.
     void ConnectInternally(RakNet::RakPeer& peer, const dynamic_array<core::string>& addresses, uint16_t port);
@@ -63,9 +66,10 @@ public:
     void ChangeFacilitator(RakNet::RakPeer& peer, const RakNet::SystemAddress& facilitator);
 
     // Proxy, server side: the proxy accepted the manager's peer.
-    void OnProxyAccepted(RakNet::RakPeer& peer, const RakNet::SystemAddress& proxy);
-    // 136 and 135; the unhandled-message error for one too short. False for any other packet.
-    bool HandleProxyPacket(RakNet::RakPeer& peer, RakNet::Packet& packet);
+    void OnProxyAccepted(RakNet::RakPeer& peer, const RakNet::SystemAddress& proxy, uint64_t proxyGuid);
+    // 136 and 135, taken only on a server that uses the proxy and only from the proxy it connected to;
+    // the unhandled-message error for any other and for one too short. False for any other packet.
+    bool HandleProxyPacket(RakNet::RakPeer& peer, RakNet::Packet& packet, bool isServer);
     // Proxy, client side: the proxy accepted the client; it asks to be relayed to server.
     bool SendProxyClientHello(RakNet::RakPeer& peer, const RakNet::SystemAddress& server,
                               const core::string& serverPassword);
@@ -82,17 +86,25 @@ public:
     uint64_t m_NatTargetGuid = RakNet::UNASSIGNED_GUID;
     bool m_NatConnectPending = false;
     double m_NatConnectStart = 0.0;
+    // The internal addresses pinged for the pending NAT connect: only their pongs count.
+    dynamic_array<RakNet::SystemAddress> m_PingedAddresses{kMemNetwork};
+    // A punch-through this side asked the facilitator for and has no answer to yet.
+    bool m_PunchthroughPending = false;
 
     RakNet::SystemAddress m_ProxyAddress{RakNet::UNASSIGNED_SYSTEM_ADDRESS.binaryAddress, kDefaultProxyPort};
     bool m_UseProxy = false;
     core::string m_ProxyPassword{kMemNetwork};
     uint16_t m_RelayPort = 0;
+    // The proxy's GUID as its accept gave it; UNASSIGNED_GUID until then.
+    uint64_t m_ProxyGuid = RakNet::UNASSIGNED_GUID;
 
 private:
     bool Debug(int level) const { return m_Calls.debugLevel >= level; }
     void Broadcast(const MessageDef& message, int value);
     void Unhandled(const RakNet::Packet& packet);
     void NatError(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    void PunchthroughSucceeded(const RakNet::Packet& packet);
+    bool FromFacilitator(const RakNet::Packet& packet) const { return packet.systemAddress == m_Facilitator; }
 
     NetworkNatCalls m_Calls;
 };

@@ -181,7 +181,12 @@ void NetworkManager::SendRPCToAllExcept(const char* name, const RakNet::BitStrea
         if (player.address == except || ((player.sendGroupMask >> (group & 31u)) & 1u) == 0 || player.disconnected)
             continue;
         if (!SendPlayerRPC(name, stream, player, timestamp))
-            NetError("Couldn't send RPC function '%s'\n", name);
+        {
+            if (player.relayed)
+                NetError("Couldn't send RPC function '%s' through proxy\n", name);
+            else
+                NetError("Couldn't send RPC function '%s'\n", name);
+        }
     }
 }
 
@@ -193,6 +198,9 @@ void NetworkManager::RelayRPCToPlayer(const char* name, const RakNet::BitStream&
         NetError("Couldn't relay RPC call '%s' because the player %d is not connected", name, player);
         return;
     }
+    if (target->relayed)
+        NetFull("Server sending proxied relay specific target RPC '%s' to %s", name,
+                AddressText(target->address).c_str());
     if (!SendPlayerRPC(name, stream, *target, true))
         NetError("Couldn't relay RPC call '%s'", name);
 }
@@ -201,7 +209,8 @@ void NetworkManager::SendBufferedRPCs(const ConnectedPlayer& player)
 {
     for (const BufferedRPC* rpc : m_RPCBuffer)
         if (!SendPlayerRPC(rpc->name.c_str(), rpc->arguments, player, true))
-            NetError("Couldn't send buffered RPCs to client");
+            NetError(player.relayed ? "Couldn't send buffered RPCs to proxied client"
+                                    : "Couldn't send buffered RPCs to client");
 }
 
 bool NetworkManager::SendRPC(NetworkView& view, const char* name, int mode, int32_t target,
@@ -217,11 +226,12 @@ bool NetworkManager::SendRPC(NetworkView& view, const char* name, int mode, int3
     WritePackedViewID(stream, view.GetViewID());
     const size_t header = stream.GetNumberOfBitsUsed();
     stream.WriteField(uint32_t(mode), kModeBits);
-    // A server reaches the target itself; a client names it for the server to relay.
+    // A server reaches the target itself; a client names it for the server to relay, unless the target is
+    // the server, which runs it.
     const bool toSelf = kind == kRPCSpecificPlayer && target == m_PlayerIndex;
     if (kind == kRPCSpecificPlayer)
     {
-        const bool named = IsClient() && !toSelf;
+        const bool named = IsClient() && !toSelf && target != m_Pool.GetServerIndex();
         stream.Write(named);
         if (named)
             stream.Write(uint32_t(target));

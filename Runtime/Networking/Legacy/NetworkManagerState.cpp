@@ -173,9 +173,15 @@ void NetworkManager::SendViewState(NetworkView& view, const RakNet::SystemAddres
         if (changed)
         {
             for (const ConnectedPlayer* player : updates)
+            {
+                const bool relayed = player->relayed && IsServer();
+                if (relayed && m_DebugLevel >= 2)
+                    NetFull("Sending state update relay message through proxy, destination is %s",
+                            AddressText(player->address).c_str());
                 if (!SendState(stream, reliable ? RakNet::RELIABLE_ORDERED : RakNet::UNRELIABLE_SEQUENCED,
                                player->address))
-                    NetError("Failed to send state update");
+                    NetError(relayed ? "Failed to send relayed state update" : "Failed to send state update");
+            }
             if (m_DebugLevel >= 2)
                 NetFull("Sending generic state update, broadcast %s, view ID '%s'\n", broadcastText,
                         NetworkViewIDToString(view.GetViewID()).c_str());
@@ -189,8 +195,15 @@ void NetworkManager::SendViewState(NetworkView& view, const RakNet::SystemAddres
         if (view.PackState(stream, nullptr, reliable ? &next : nullptr, kIDViewStateFull, viaProxy, sendTime))
         {
             for (const ConnectedPlayer* player : fulls)
+            {
+                const bool relayed = player->relayed && IsServer();
+                if (relayed && m_DebugLevel >= 2)
+                    NetFull("Sending initial state relay message through proxy, destination is %s",
+                            AddressText(player->address).c_str());
                 if (!SendState(stream, RakNet::RELIABLE_ORDERED, player->address))
-                    NetError("Failed to send initial update");
+                    NetError(relayed ? "Failed to send relayed initial update"
+                                     : "Failed to send initial update");
+            }
             if (m_DebugLevel >= 2)
                 NetFull("Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcastText,
                         NetworkViewIDToString(view.GetViewID()).c_str());

@@ -351,9 +351,15 @@ bool NetworkView::SerializeState(DeltaStatePacker& packer, double timestamp, int
         return scripting->SerializeScript(*observed, packer, timestamp, sender, m_ViewID);
     }
     case kObservedOther:
-        LogReport(kLogModeError, GetInstanceID(),
-                  "Network View synchronization of  %s is not supported. Pack the state manually from a script.",
-                  observed->GetTypeRecord()->className);
+        if (packer.IsReading())
+            LogReport(kLogModeError, GetInstanceID(),
+                      "Network View synchronization error. Received packet but the observed class is not "
+                      "supported as a synchronization type");
+        else
+            LogReport(kLogModeError, GetInstanceID(),
+                      "Network View synchronization of  %s is not supported. Pack the state manually from a "
+                      "script.",
+                      observed->GetTypeRecord()->className);
         return false;
     }
     return false;

@@ -223,27 +223,39 @@ TEST(LegacyManagerServices, TheDispatcherHandsNatAndProxyMessagesToTheirPart)
     {
         std::vector<uint8_t> bytes;
         RakNet::SystemAddress from;
+        // The server uses the proxy (it is not told so before it starts, so it connects nowhere).
+        bool useProxy;
         const char* line;
     } cases[] = {
         {{RakNet::ID_NAT_TARGET_NOT_CONNECTED, 0, 0, 0, 0, 0, 0, 0, 77},
          facilitator,
+         false,
          "NAT target 77 not connected to NAT facilitator 127.0.0.1|50005\n"},
         {{RakNet::ID_NAT_TARGET_CONNECTION_LOST, 0, 0, 0, 0, 0, 0, 0, 77},
          facilitator,
+         false,
          "Connection to target 77 lost\n"},
         // Too short for their fields.
-        {{RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED}, facilitator, "Unhandled message 74 from 127.0.0.1|50005"},
-        {{RakNet::ID_NAT_TARGET_NOT_CONNECTED, 1}, facilitator, "Unhandled message 69 from 127.0.0.1|50005"},
-        {{135, 1, 2}, proxy, "Unhandled message 135 from 127.0.0.1|10746"},
+        {{RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED},
+         facilitator,
+         false,
+         "Unhandled message 74 from 127.0.0.1|50005"},
+        {{RakNet::ID_NAT_TARGET_NOT_CONNECTED, 1},
+         facilitator,
+         false,
+         "Unhandled message 69 from 127.0.0.1|50005"},
+        {{135, 1, 2}, proxy, true, "Unhandled message 135 from 127.0.0.1|10746"},
         {{136, 1, 0, 0, 0, 0, 0},
          proxy,
+         true,
          "Failed to initialize relay service from proxy server. No available ports reported."},
         // Accepted by the proxy while this server does not use it.
         {{RakNet::ID_CONNECTION_REQUEST_ACCEPTED},
          proxy,
+         false,
          "Connected to proxy server but proxy support not enabled."},
         // A pong without a NAT connect only logs.
-        {{RakNet::ID_PONG}, facilitator, "Received pong from 127.0.0.1|50005"},
+        {{RakNet::ID_PONG}, facilitator, false, "Received pong from 127.0.0.1|50005"},
     };
     for (const auto& entry : cases)
     {
@@ -253,6 +265,9 @@ TEST(LegacyManagerServices, TheDispatcherHandsNatAndProxyMessagesToTheirPart)
         ASSERT_EQ(server.InitializeServer(4, 0, "127.0.0.1"), 0);
         server.m_Nat.m_Facilitator = facilitator;
         server.m_Nat.m_ProxyAddress = proxy;
+        server.m_Nat.m_UseProxy = entry.useProxy;
+        // The NAT answers are to a punch-through asked for.
+        server.m_Nat.m_PunchthroughPending = true;
         LogCapture log;
         std::vector<uint8_t> bytes = entry.bytes;
         server.DispatchPacket(ServicePacket(bytes, entry.from));
@@ -263,30 +278,55 @@ TEST(LegacyManagerServices, TheDispatcherHandsNatAndProxyMessagesToTheirPart)
 }
 
 // A punch-through this client asked for makes the punched system the manager's server at once, before its
-// accept; one the other side asked for leaves the server address alone.
+// accept; one the other side asked for leaves the server address alone. A connect-at that does not come
+// from the facilitator, or that answers for this side when it asked for nothing, is not taken.
 TEST(LegacyManagerServices, APunchThroughThisClientAskedForMakesTheTargetItsServer)
 {
+    const RakNet::SystemAddress facilitator = ServiceLoopback(50005);
+    const RakNet::SystemAddress stranger = ServiceLoopback(50007);
     const RakNet::SystemAddress target = ServiceLoopback(9);
     const struct
     {
         uint8_t asked;
+        RakNet::SystemAddress from;
+        bool pending;
         RakNet::SystemAddress server;
-    } cases[] = {{1, target}, {0, RakNet::UNASSIGNED_SYSTEM_ADDRESS}};
+    } cases[] = {
+        {1, facilitator, true, target},
+        {0, facilitator, false, RakNet::UNASSIGNED_SYSTEM_ADDRESS},
+        {1, stranger, true, RakNet::UNASSIGNED_SYSTEM_ADDRESS},
+        {1, facilitator, false, RakNet::UNASSIGNED_SYSTEM_ADDRESS},
+    };
     for (const auto& entry : cases)
     {
-        SCOPED_TRACE(int(entry.asked));
+        SCOPED_TRACE(int(entry.asked) * 100000 + entry.from.port * 10 + int(entry.pending));
         ServiceManagers net(1, 1);
         NetworkManager& client = net[0];
         // A started peer, waiting on an internal address that never answers.
         dynamic_array<core::string> nobody(kMemNetwork);
         nobody.push_back(core::string("127.0.0.1", kMemNetwork));
         ASSERT_EQ(client.ConnectWithNat("0", nobody, 9, ""), 0);
+        client.m_Nat.m_Facilitator = facilitator;
+        client.m_Nat.m_PunchthroughPending = entry.pending;
         LogCapture log;
-        std::vector<uint8_t> bytes = {RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED, entry.asked};
-        client.DispatchPacket(ServicePacket(bytes, target));
+        RakNet::BitStream connectAt;
+        connectAt.Write(uint8_t(RakNet::ID_NAT_CONNECT_AT));
+        connectAt.Write(uint64_t(5));
+        connectAt.WriteSystemAddress(target.binaryAddress, target.port);
+        connectAt.Write(entry.asked);
+        std::vector<uint8_t> bytes(connectAt.GetData(),
+                                   connectAt.GetData() + connectAt.GetNumberOfBytesUsed());
+        client.DispatchPacket(ServicePacket(bytes, entry.from));
         EXPECT_EQ(client.GetServerAddress(), entry.server);
-        for (const LogCapture::Entry& line : log.Entries())
-            EXPECT_EQ(line.mode & kLogModeError, 0) << line.message;
+        const bool taken = entry.from == facilitator && (entry.pending || entry.asked == 0);
+        EXPECT_EQ(log.Contains(std::string("Unhandled message 72 from ") +
+                               NetworkManager::AddressText(entry.from).c_str()),
+                  !taken);
+        if (taken)
+            for (const LogCapture::Entry& line : log.Entries())
+                EXPECT_EQ(line.mode & kLogModeError, 0) << line.message;
+        // The answer ends what was asked for.
+        EXPECT_FALSE(client.m_Nat.m_PunchthroughPending && entry.asked == 1 && taken);
     }
 }
 

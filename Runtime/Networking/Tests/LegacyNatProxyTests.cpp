@@ -99,7 +99,7 @@ bool Pump(std::vector<LegacyTestService*> services,
             while (RakNet::Packet* packet = manager->peer.Receive())
             {
                 if (!nat->HandleNatPacket(manager->peer, *packet))
-                    nat->HandleProxyPacket(manager->peer, *packet);
+                    nat->HandleProxyPacket(manager->peer, *packet, true);
                 manager->peer.DeallocatePacket(packet);
             }
         if (done())
@@ -229,6 +229,9 @@ TEST(LegacyNat, PacketsTooShortForTheirFieldsAreUnhandled)
     LogCapture log;
     Manager manager;
     NetworkManagerNat nat(manager.Calls());
+    // From the facilitator, with a punch-through asked for: only their length is wrong.
+    nat.m_Facilitator = Loopback(4000);
+    nat.m_PunchthroughPending = true;
     const std::vector<std::vector<uint8_t>> shortPackets = {
         {74}, {69, 0, 0, 0}, {71}, {73}, {73, 0x80, 0, 0}, {72, 0, 0, 0, 0, 0, 0, 0, 9, 1, 2}};
     for (std::vector<uint8_t> bytes : shortPackets)
@@ -330,7 +333,7 @@ protected:
         serverNat = std::make_unique<NetworkManagerNat>(server.Calls());
         serverNat->m_UseProxy = true;
         ASSERT_TRUE(ConnectTo(server.peer, proxy->GetPort(), {proxy.get()}));
-        serverNat->OnProxyAccepted(server.peer, Loopback(proxy->GetPort()));
+        serverNat->OnProxyAccepted(server.peer, Loopback(proxy->GetPort()), 7);
         ASSERT_TRUE(Pump({proxy.get()}, {{&server, serverNat.get()}}, [&] { return !server.events.empty(); }));
     }
 
@@ -425,6 +428,7 @@ TEST_F(LegacyProxyTest, ForwardedMessagesCutShortOrUnknownAreReported)
     Manager manager;
     NetworkManagerNat nat(manager.Calls());
     nat.m_UseProxy = true;
+    nat.m_ProxyAddress = Loopback(4000);
     const struct
     {
         std::vector<uint8_t> bytes;
@@ -444,7 +448,7 @@ TEST_F(LegacyProxyTest, ForwardedMessagesCutShortOrUnknownAreReported)
         packet.systemAddress = Loopback(4000);
         packet.data = entry.bytes.data();
         packet.length = entry.bytes.size();
-        EXPECT_TRUE(nat.HandleProxyPacket(manager.peer, packet));
+        EXPECT_TRUE(nat.HandleProxyPacket(manager.peer, packet, true));
         EXPECT_TRUE(log.Contains(entry.line)) << entry.line;
     }
     EXPECT_TRUE(manager.relayedPlayers.empty());
@@ -453,7 +457,7 @@ TEST_F(LegacyProxyTest, ForwardedMessagesCutShortOrUnknownAreReported)
     // Without proxy support the server says so and sends nothing; no host name, no proxy address.
     log.Clear();
     nat.m_UseProxy = false;
-    nat.OnProxyAccepted(manager.peer, Loopback(4000));
+    nat.OnProxyAccepted(manager.peer, Loopback(4000), 7);
     EXPECT_TRUE(log.Contains("Connected to proxy server but proxy support not enabled."));
     nat.m_ProxyAddress = RakNet::SystemAddress();
     EXPECT_FALSE(nat.ResolveProxy());

@@ -1,0 +1,166 @@
+#include "Platform/RakNet/NatPunchthroughClient.h"
+#include "Platform/RakNet/RakPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <enet/enet.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+// What a remote system may make of a peer: it cannot speak as the peer's own layer, a flood of
+// handshakes from one address cannot fill the peer, and a message past the size limit is refused.
+
+namespace RakPeerHostileTests
+{
+using Clock = std::chrono::steady_clock;
+
+// Service turns of a waiting side: each one takes what arrived and then sleeps 2 ms.
+const int kPatientTurns = 5000;
+
+RakNet::Packet* WaitFor(RakNet::RakPeer& peer, uint8_t id, int turns = kPatientTurns, int* taken = nullptr)
+{
+    for (int turn = 0; turn < turns; ++turn)
+    {
+        while (RakNet::Packet* packet = peer.Receive())
+        {
+            if (packet->length > 0 && packet->data[0] == id)
+            {
+                if (taken != nullptr)
+                    *taken = turn;
+                return packet;
+            }
+            peer.DeallocatePacket(packet);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return nullptr;
+}
+
+bool Accepted(RakNet::RakPeer& peer, int turns, int* taken = nullptr)
+{
+    RakNet::Packet* packet = WaitFor(peer, RakNet::ID_CONNECTION_REQUEST_ACCEPTED, turns, taken);
+    peer.DeallocatePacket(packet);
+    return packet != nullptr;
+}
+
+// A server on loopback with the client connected to it.
+bool Join(RakNet::RakPeer& server, RakNet::RakPeer& client)
+{
+    if (!server.Startup(2, 0, "127.0.0.1") || !client.Startup(1, 0, "127.0.0.1"))
+        return false;
+    server.SetMaximumIncomingConnections(2);
+    return client.Connect("127.0.0.1", server.GetLocalPort(), "", 0) && Accepted(client, kPatientTurns);
+}
+
+TEST(RakPeer, ARemoteSystemCannotSpeakAsThePeersOwnLayer)
+{
+    RakNet::RakPeer server, client;
+    ASSERT_TRUE(Join(server, client));
+
+    const uint8_t stamp[9] = {RakNet::ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 1};
+    std::vector<std::vector<uint8_t>> sent;
+    // Every notice of the peer, plain and behind a time stamp.
+    for (int id = RakNet::ID_CONNECTION_REQUEST_ACCEPTED; id <= 28; ++id)
+    {
+        if (id == RakNet::ID_TIMESTAMP)
+            continue;
+        sent.push_back({uint8_t(id)});
+        std::vector<uint8_t> stamped(stamp, stamp + sizeof stamp);
+        stamped.push_back(uint8_t(id));
+        sent.push_back(stamped);
+    }
+    sent.push_back({RakNet::ID_NAT_PUNCHTHROUGH_SUCCEEDED, 1});
+    // Messages of the engine and of the facilitator go on, time-stamped or not.
+    const std::vector<std::vector<uint8_t>> kept = {
+        {RakNet::ID_NAT_CONNECT_AT, 1, 2, 3},
+        {RakNet::ID_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 1, 127, 5},
+        {200, 1},
+    };
+    sent.insert(sent.end(), kept.begin(), kept.end());
+    const RakNet::SystemAddress server_address{htonl(INADDR_LOOPBACK), server.GetLocalPort()};
+    for (const std::vector<uint8_t>& bytes : sent)
+        ASSERT_TRUE(client.Send(bytes.data(), bytes.size(), RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED,
+                                0, server_address, false));
+
+    std::vector<uint8_t> arrived;
+    for (int turn = 0; turn < kPatientTurns && (arrived.empty() || arrived.back() != 200); ++turn)
+    {
+        while (RakNet::Packet* packet = server.Receive())
+        {
+            const uint8_t id = packet->data[0] == RakNet::ID_TIMESTAMP && packet->length >= 10
+                                   ? packet->data[9]
+                                   : packet->data[0];
+            if (id != RakNet::ID_NEW_INCOMING_CONNECTION)
+                arrived.push_back(id);
+            server.DeallocatePacket(packet);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const std::vector<uint8_t> expected = {RakNet::ID_NAT_CONNECT_AT, 127, 200};
+    EXPECT_EQ(arrived, expected);
+}
+
+// A flood of connects from one socket (127.0.0.2) that never answers the handshake. A client at another
+// address is let in at once; one at the flooding address as soon as the peer's own time-out has dropped
+// the half-open handshakes, long before the transport would have.
+TEST(RakPeer, AConnectFloodFromOneAddressLocksNobodyOut)
+{
+    const struct
+    {
+        const char* clientAddress;
+        uint32_t timeoutMs;
+    } cases[] = {{"127.0.0.1", 10000}, {"127.0.0.2", 300}};
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.clientAddress);
+        RakNet::RakPeer server;
+        server.SetTimeoutTime(entry.timeoutMs);
+        ASSERT_TRUE(server.Startup(2, 0, "127.0.0.1"));
+        server.SetMaximumIncomingConnections(2);
+
+        ENetAddress flooder;
+        ASSERT_EQ(enet_address_set_host_ip(&flooder, "127.0.0.2"), 0);
+        flooder.port = 0;
+        ENetHost* flood = enet_host_create(&flooder, 300, 4, 0, 0);
+        ASSERT_NE(flood, nullptr);
+        ENetAddress target;
+        enet_address_set_host_ip(&target, "127.0.0.1");
+        target.port = server.GetLocalPort();
+        for (int i = 0; i < 300; ++i)
+            ASSERT_NE(enet_host_connect(flood, &target, 4, 0), nullptr);
+        enet_host_flush(flood);
+        // Let the server take the whole flood in before the client comes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+        RakNet::RakPeer client;
+        ASSERT_TRUE(client.Startup(1, 0, entry.clientAddress));
+        ASSERT_TRUE(client.Connect("127.0.0.1", server.GetLocalPort(), "", 0));
+        int turns = -1;
+        // At once: a second of turns on an idle machine. At the flooding address: once the 300 ms time-out
+        // has passed, where the transport's own would have held the flood for half a minute.
+        EXPECT_TRUE(Accepted(client, entry.timeoutMs >= 1000 ? 500 : 2500, &turns)) << turns;
+        enet_host_destroy(flood);
+    }
+}
+
+TEST(RakPeer, AMessagePastTheSizeLimitIsRefusedAndOneAtItArrives)
+{
+    RakNet::RakPeer server, client;
+    ASSERT_TRUE(Join(server, client));
+    const RakNet::SystemAddress to{htonl(INADDR_LOOPBACK), server.GetLocalPort()};
+    std::vector<uint8_t> big(RakNet::kMaximumMessageSize + 1, 7);
+    big[0] = 201;
+    EXPECT_FALSE(
+        client.Send(big.data(), big.size(), RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, to, false));
+    big[0] = 200;
+    EXPECT_TRUE(client.Send(big.data(), big.size() - 1, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0,
+                            to, false));
+    RakNet::Packet* packet = WaitFor(server, 200);
+    ASSERT_NE(packet, nullptr);
+    EXPECT_EQ(packet->length, RakNet::kMaximumMessageSize);
+    server.DeallocatePacket(packet);
+}
+} // namespace RakPeerHostileTests
