@@ -270,11 +270,9 @@ struct ChangeMessageRecord
 constexpr uint32_t kStackRecordCount = 124;
 } // namespace
 
-void TransformHierarchy::SendChangeMessages(TransformHierarchy& hierarchy, uint32_t node, uint32_t flags)
+void TransformHierarchy::DeliverChangeMessages(TransformHierarchy& hierarchy, uint32_t node, uint32_t flags)
 {
     const bool pendingAnywhere = hierarchy.hasPendingFlags;
-    if (hierarchy.receiverCount == 0 && !pendingAnywhere)
-        return;
     uint8_t* pending = hierarchy.pendingChangeFlags;
     const int32_t* next = hierarchy.next;
     const uint32_t count = hierarchy.deepChildCount[node];

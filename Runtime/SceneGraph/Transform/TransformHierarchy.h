@@ -113,7 +113,15 @@ struct TransformHierarchy
     // Change flagging: the subtree of node gets selection & its interest mask in its changed mask.
     static void FlagSubtree(TransformHierarchy& hierarchy, uint32_t node, uint32_t selection);
     // Delivers "OnTransformChanged" to the receivers of node's subtree with the accumulated flags.
-    static void SendChangeMessages(TransformHierarchy& hierarchy, uint32_t node, uint32_t flags);
+    // Inline: nearly every set finds no receiver and nothing pending, and returns before the pass's
+    // frame is set up.
+    static void SendChangeMessages(TransformHierarchy& hierarchy, uint32_t node, uint32_t flags)
+    {
+        if (hierarchy.receiverCount == 0 && !hierarchy.hasPendingFlags)
+            return;
+        DeliverChangeMessages(hierarchy, node, flags);
+    }
+    static void DeliverChangeMessages(TransformHierarchy& hierarchy, uint32_t node, uint32_t flags);
 
     // World-space computations; each walks the parent indices from the node up.
     static Vector3f GetWorldPosition(const TransformHierarchy& hierarchy, uint32_t node);
