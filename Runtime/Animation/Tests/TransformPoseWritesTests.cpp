@@ -48,6 +48,7 @@ protected:
         for (uint32_t i = 0; i < h->GetNodeCount(); ++i)
             h->changedMask[i] = 0;
         h->combinedChangedMask = 0;
+        h->ForgetCompleteSelection();
     }
     uint32_t Bits(Transform* t) const { return h->changedMask[t->GetNodeIndex()]; }
     bool Write(const Vector3f& position, const Quaternionf& rotation, const Vector4f* scale = kUnitScale)

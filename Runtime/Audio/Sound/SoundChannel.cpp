@@ -164,6 +164,8 @@ void SoundChannelInstance::SetFMODChannel(audiokit::Channel* channel)
 {
     CheckMainThread("void SoundChannelInstance::SetFMODChannel(FMOD::Channel *)");
     m_FMODChannel = channel;
+    // A new kit channel has only what is still waiting in the buffer.
+    m_Buffer.held &= m_Buffer.dirty;
     if (channel == nullptr)
         return;
     audiokit::Channel* fmodchannel = channel;
@@ -189,16 +191,21 @@ void SoundChannelInstance::ApplyBufferedParameters()
 }
 
 // Each setter keeps the value; without a kit channel it waits in the buffer, with one it is sent now.
+// A value the kit refused is not held.
 #define BUFFERED_SET(parameter, assign, call, text)                                                          \
     assign;                                                                                                  \
     if (m_FMODChannel == nullptr)                                                                            \
     {                                                                                                        \
         m_Buffer.Set(ParameterBuffer::parameter);                                                            \
+        m_Buffer.held |= 1u << ParameterBuffer::parameter;                                                   \
         return audiokit::kOK;                                                                                \
     }                                                                                                        \
     m_Buffer.Clear(ParameterBuffer::parameter);                                                              \
     const audiokit::Result result = (call);                                                                  \
-    CHANNEL_CALL(result, text);                                                                              \
+    if (CHANNEL_CALL(result, text))                                                                          \
+        m_Buffer.held |= 1u << ParameterBuffer::parameter;                                                   \
+    else                                                                                                     \
+        m_Buffer.held &= ~(1u << ParameterBuffer::parameter);                                                \
     return result
 
 audiokit::Result SoundChannelInstance::setMute(bool mute)

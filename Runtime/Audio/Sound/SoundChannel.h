@@ -68,6 +68,8 @@ public:
             pending = true;
         }
         bool IsDirty(Parameter parameter) const { return (dirty & (1u << parameter)) != 0; }
+        // The kit channel has, or on arrival gets, the buffered value of the parameter.
+        bool Holds(Parameter parameter) const { return (held & (1u << parameter)) != 0; }
         void Clear(Parameter parameter) { dirty &= ~(1u << parameter); }
         // Sends what is dirty to the kit channel in the buffer's order and clears the flags.
         void Apply(audiokit::Channel* channel);
@@ -91,6 +93,7 @@ public:
         float panLevel = 0.0f;
         float spread = 0.0f;
         uint32_t dirty = 0;
+        uint32_t held = 0;
         bool pending = false;
     };
 

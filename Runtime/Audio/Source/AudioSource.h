@@ -154,8 +154,8 @@ public:
     void UpdateChannels();
     void UpdateParameterCache();
     float CalculateRolloff(float distance) const;
-    // Whether the channel is virtual.
-    bool ApplyCacheToChannel(SoundChannelInstance& channel);
+    // Whether the channel is virtual. The per-frame update sends only what the channel does not hold yet.
+    bool ApplyCacheToChannel(SoundChannelInstance& channel, bool changesOnly = false);
     void AddChannelToUpdate(const SoundChannel& channel);
     const ParameterCache& GetParameterCache() const { return m_Cache; }
     int32_t GetSpatializationRevision() const { return m_SpatializationRevision; }

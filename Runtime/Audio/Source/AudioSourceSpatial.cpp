@@ -38,6 +38,11 @@ audiokit::Vector KitVector(const Vector3f& v)
 {
     return {v.x, v.y, v.z};
 }
+
+bool SameVector(const audiokit::Vector& a, const audiokit::Vector& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 } // namespace
 
 void AudioSource::UpdateChannels()
@@ -45,20 +50,23 @@ void AudioSource::UpdateChannels()
     if (!IsActiveAndEnabled())
         return;
     UpdateParameterCache();
-    if (m_Channel.IsValid())
-        m_UpdateList.push_back(m_Channel);
+    // The playables' channels were listed earlier in the frame; the source's own channels follow them
+    // straight from their handles, without a copy through the list.
+    bool allVirtual = true;
+    for (const SoundChannel& channel : m_UpdateList)
+        if (SoundChannelInstance* instance = channel.GetInstance())
+            allVirtual = ApplyCacheToChannel(*instance, true) && allVirtual;
+    m_UpdateList.clear();
+    if (SoundChannelInstance* main = m_Channel.GetInstance())
+        allVirtual = ApplyCacheToChannel(*main, true) && allVirtual;
     else
     {
         m_HasScheduledStart = false;
         m_ScheduledNode.Unlink();
     }
     for (VideoAudioChannel* video : m_VideoChannels)
-        AddChannelToUpdate(video->GetChannel());
-    bool allVirtual = true;
-    for (const SoundChannel& channel : m_UpdateList)
-        if (SoundChannelInstance* instance = channel.GetInstance())
-            allVirtual = ApplyCacheToChannel(*instance) && allVirtual;
-    m_UpdateList.clear();
+        if (SoundChannelInstance* instance = video->GetChannel().GetInstance())
+            allVirtual = ApplyCacheToChannel(*instance, true) && allVirtual;
     UpdateEffectsVirtualization(allVirtual);
 }
 
@@ -179,26 +187,46 @@ float AudioSource::Rolloff(float distance, float rolloffScale) const
     return audiosource::Clamped(gain, 0.0f, 1.0f);
 }
 
-bool AudioSource::ApplyCacheToChannel(SoundChannelInstance& channel)
+bool AudioSource::ApplyCacheToChannel(SoundChannelInstance& channel, bool changesOnly)
 {
+    // Most sources stand still with unchanged settings: each frame a value the channel already holds is
+    // not sent again, so a frame costs the comparisons.
+    typedef SoundChannelInstance::ParameterBuffer Buffer;
+    static const Buffer kNothingHeld;
+    const Buffer& held = changesOnly ? channel.m_Buffer : kNothingHeld;
     channel.m_RolloffAttenuation.store(m_Cache.attenuation, std::memory_order_relaxed);
-    channel.set3DAttributes(KitVector(m_Cache.position), KitVector(m_Cache.velocity));
-    channel.set3DPanLevel(m_Cache.spatialBlendLevel);
-    channel.set3DSpread(m_Cache.spread);
-    channel.setPan(m_Cache.stereoPan);
-    channel.set3DMinMaxDistance(m_Cache.minDistance, m_Cache.maxDistance);
-    audiokit::ReverbChannelProperties reverb = {0, 0, 0, nullptr};
-    channel.getReverbProperties(&reverb);
-    reverb.room = m_Cache.reverbRoomLevel;
-    channel.setReverbProperties(reverb);
+    const audiokit::Vector position = KitVector(m_Cache.position), velocity = KitVector(m_Cache.velocity);
+    if (!held.Holds(Buffer::k3DAttributes) || !SameVector(held.position3D, position) ||
+        !SameVector(held.velocity3D, velocity))
+        channel.set3DAttributes(position, velocity);
+    if (!held.Holds(Buffer::kPanLevel) || held.panLevel != m_Cache.spatialBlendLevel)
+        channel.set3DPanLevel(m_Cache.spatialBlendLevel);
+    if (!held.Holds(Buffer::kSpread) || held.spread != m_Cache.spread)
+        channel.set3DSpread(m_Cache.spread);
+    if (!held.Holds(Buffer::kPan) || held.pan != m_Cache.stereoPan)
+        channel.setPan(m_Cache.stereoPan);
+    if (!held.Holds(Buffer::kMinMaxDistance) || held.minDistance != m_Cache.minDistance ||
+        held.maxDistance != m_Cache.maxDistance)
+        channel.set3DMinMaxDistance(m_Cache.minDistance, m_Cache.maxDistance);
+    // The kit's reverb properties are the ones last set through the channel.
+    if (!held.Holds(Buffer::kReverb) || held.reverb.room != m_Cache.reverbRoomLevel)
+    {
+        audiokit::ReverbChannelProperties reverb = {0, 0, 0, nullptr};
+        channel.getReverbProperties(&reverb);
+        reverb.room = m_Cache.reverbRoomLevel;
+        channel.setReverbProperties(reverb);
+    }
     channel.m_DopplerPitch = m_Cache.dopplerPitch;
     channel.UpdatePitch();
-    channel.set3DDopplerLevel(m_Cache.dopplerLevel);
+    if (!held.Holds(Buffer::kDopplerLevel) || held.dopplerLevel != m_Cache.dopplerLevel)
+        channel.set3DDopplerLevel(m_Cache.dopplerLevel);
     channel.SetSpatializationRevision(m_SpatializationRevision);
     channel.m_Volume = m_Cache.volume;
     channel.UpdateVolume();
-    channel.setMute(m_Cache.mute);
-    channel.setPriority(m_Cache.priority);
+    if (!held.Holds(Buffer::kMute) || held.mute != m_Cache.mute)
+        channel.setMute(m_Cache.mute);
+    if (!held.Holds(Buffer::kPriority) || held.priority != m_Cache.priority)
+        channel.setPriority(m_Cache.priority);
     return channel.isVirtual();
 }
 

@@ -173,4 +173,41 @@ TEST_F(AudioSourceSpatial, TheCacheReachesTheChannelInOrder)
     source.ApplyCacheToChannel(*channel);
     EXPECT_EQ(channel->m_SpatializationRevision, revision + 3);
 }
+
+// Each frame a channel is told only what it does not hold yet: a still source sends its pitch and
+// volume alone, a moved one its position too, and a changed setting reaches the kit.
+TEST_F(AudioSourceSpatial, EachFrameTheChannelIsToldOnlyWhatChanged)
+{
+    NewListener();
+    AudioClip& clip = ToneClip();
+    AudioSource& source = NewSource(Vector3f(0.0f, 0.0f, 4.0f), &clip);
+    source.Play(0.0);
+    Frame();
+    SoundChannelInstance* channel = source.GetMainChannel().GetInstance();
+    ASSERT_NE(channel, nullptr);
+    ASSERT_NE(channel->GetFMODChannel(), nullptr);
+    // The first updates settle the velocity.
+    source.UpdateChannels();
+    source.UpdateChannels();
+
+    audiokit::testing::SetChannelCallObserver(&RecordCacheCall);
+    s_CacheCalls.clear();
+    source.UpdateChannels();
+    EXPECT_EQ(s_CacheCalls, (std::vector<std::string>{"setFrequency", "setVolume"}));
+
+    s_CacheCalls.clear();
+    source.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(1.0f, 0.0f, 4.0f));
+    source.Pan2D = -0.5f;
+    source.Priority = 7;
+    source.UpdateChannels();
+    EXPECT_EQ(s_CacheCalls, (std::vector<std::string>{"set3DAttributes", "setPan", "setFrequency", "setVolume",
+                                                      "setPriority"}));
+    audiokit::testing::SetChannelCallObserver(nullptr);
+    float pan = 0.0f;
+    channel->GetFMODChannel()->getPan(&pan);
+    EXPECT_EQ(pan, -0.5f);
+    int priority = 0;
+    channel->GetFMODChannel()->getPriority(&priority);
+    EXPECT_EQ(priority, 7);
+}
 } // namespace

@@ -167,20 +167,21 @@ void GfxDeviceWorker::ExecuteCommand(ThreadedStreamBuffer& stream)
     GfxCommandReader in = MakeReader(stream);
     const uint32_t id = in.U32();
     bool handled = false;
-    if (IsAssignedGfxCommand(id))
+    // Each family answers only its own ids without reading: the first command of an id finds its family
+    // by asking each in turn, the later ones go to it directly. Only assigned ids get a family, so a
+    // known one needs no further check.
+    const uint32_t index = id - kGfxCmdFirst;
+    uint8_t* family = index < sizeof(m_CommandFamilies) ? &m_CommandFamilies[index] : nullptr;
+    if (family != nullptr && *family != kUnknownFamily) [[likely]]
+        handled = (this->*kFamilies[*family])(id, in);
+    else if (IsAssignedGfxCommand(id))
     {
-        // Each family answers only its own ids without reading: the first command of an id finds its
-        // family by asking each in turn, the later ones go to it directly.
-        uint8_t& family = m_CommandFamilies[id - kGfxCmdFirst];
-        if (family != kUnknownFamily)
-            handled = (this->*kFamilies[family])(id, in);
-        else
-            for (uint8_t f = 0; f < sizeof(kFamilies) / sizeof(kFamilies[0]) && !handled; ++f)
-                if ((this->*kFamilies[f])(id, in))
-                {
-                    family = f;
-                    handled = true;
-                }
+        for (uint8_t f = 0; f < sizeof(kFamilies) / sizeof(kFamilies[0]) && !handled; ++f)
+            if ((this->*kFamilies[f])(id, in))
+            {
+                *family = f;
+                handled = true;
+            }
     }
     if (!handled)
         ReportUnhandledCommand(m_LastCommand, id, stream);

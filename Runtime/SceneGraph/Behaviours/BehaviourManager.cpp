@@ -87,6 +87,17 @@ void BaseBehaviourManager::CommonUpdate()
             BehaviourListNode* node = waiting.next;
             node->RemoveFromList();
             PushBack(active, node);
+            // Behaviours lie apart in memory and each call reads its object's first lines: the ones two
+            // ahead are fetched while this one runs (their node came in the step before), and the node
+            // after them is on its way.
+            const BehaviourListNode* ahead = waiting.next->next;
+            if (waiting.next != &waiting && ahead != &waiting)
+            {
+                const char* owner = reinterpret_cast<const char*>(ahead->owner);
+                __builtin_prefetch(owner);
+                __builtin_prefetch(owner + 64);
+                __builtin_prefetch(ahead->next);
+            }
             (node->owner->*Operation)();
         }
     }

@@ -146,6 +146,68 @@ TEST_F(TransformChangeDispatchTest, ChangesFlagTheSystemsOfTheirKindOnTheWholeSu
     EXPECT_TRUE(Changed(child, position));
 }
 
+// Once a root's change has flagged the whole tree, its nodes' own changes add nothing; whatever takes
+// bits away or brings interests in makes them flag again.
+TEST_F(TransformChangeDispatchTest, AWholeTreeFlaggedOnceFlagsAgainAfterWhatUndoesIt)
+{
+    const auto position = Register(kTransformInterestPosition);
+    const auto other = Register(kTransformInterestPosition);
+    Transform* root = Make("root");
+    Transform* node = Make("node", root);
+    Transform* child = Make("child", node);
+    for (Transform* t : {root, node, child})
+        Interest(t, position);
+    Collect(position);
+    Collect(other);
+    const auto at = [](Transform* t) { return std::make_pair(t->GetHierarchy(), t->GetNodeIndex()); };
+    float step = 0.0f;
+    const auto move = [&step](Transform* t) { t->SetLocalPosition(Vector3f(step += 1.0f, 0, 0)); };
+
+    move(root);
+    move(node);
+    move(child);
+    EXPECT_EQ(Collect(position), (NodeSet{at(root), at(node), at(child)}));
+
+    enum Undo
+    {
+        kCollected,
+        kInterestDroppedAndTakenAgain,
+        kOtherSystemsInterestTaken,
+    };
+    struct Case
+    {
+        const char* name;
+        Undo undo;
+        NodeSet position, other;
+    };
+    const Case cases[] = {
+        {"collected", kCollected, {at(node), at(child)}, {}},
+        {"interest dropped and taken again", kInterestDroppedAndTakenAgain, {at(root), at(node), at(child)}, {}},
+        {"another system's interest taken", kOtherSystemsInterestTaken, {at(root), at(node), at(child)},
+         {at(child)}},
+    };
+    for (const Case& c : cases)
+    {
+        move(root);
+        switch (c.undo)
+        {
+        case kCollected:
+            Collect(position);
+            break;
+        case kInterestDroppedAndTakenAgain:
+            dispatch.SetSystemInterested(*child->GetHierarchy(), child->GetNodeIndex(), position, false);
+            Interest(child, position);
+            break;
+        case kOtherSystemsInterestTaken:
+            Interest(child, other);
+            break;
+        }
+        move(node);
+        EXPECT_EQ(Collect(position), c.position) << c.name;
+        EXPECT_EQ(Collect(other), c.other) << c.name;
+    }
+}
+
 TEST_F(TransformChangeDispatchTest, OnlyOtherSystemsQueueAndCollectionKeepsWhatOthersStillNeed)
 {
     Transform* lonely = Make("lonely");

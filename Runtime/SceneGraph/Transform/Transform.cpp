@@ -245,6 +245,8 @@ void Transform::RebuildTransformHierarchy(Transform& transform)
     TransformHierarchy* previousRootHierarchy = root->m_Hierarchy;
     const uint32_t n = static_cast<uint32_t>(root->CountTransformsInTree());
     TransformHierarchy* h = TransformHierarchy::Create(n, root->GetMemoryLabel());
+    // Nodes come with the masks they had: nothing is known complete.
+    h->ForgetCompleteSelection();
     h->freeHead = h->next[n - 1];
     h->next[n - 1] = -1;
 

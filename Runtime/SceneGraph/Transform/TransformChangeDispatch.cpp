@@ -62,6 +62,8 @@ void CollectRange(void* data)
     for (uint64_t i = 0; i < range.count; ++i)
     {
         TransformHierarchy* h = pass.queue[range.start + i];
+        // The pass clears the system's bits and leaves the transform systems' out of the combined mask.
+        h->ForgetCompleteSelection(bit | pass.transformSystemMask);
         uint32_t remaining = h->combinedChangedMask & ~pass.transformSystemMask;
         if ((remaining & bit) != 0)
         {
@@ -185,6 +187,7 @@ void TransformChangeDispatch::SetSystemInterested(TransformHierarchy& hierarchy,
     CopyInterestMasks(hierarchy);
     if (handle == -1)
         return;
+    hierarchy.ForgetCompleteSelection();
     const uint32_t bit = 1u << handle;
     if (interested)
     {

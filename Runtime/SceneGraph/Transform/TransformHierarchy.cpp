@@ -48,6 +48,7 @@ TransformHierarchy* TransformHierarchy::Create(uint32_t capacity, MemLabelIdenti
     h->hasPendingFlags = false;
     h->queuePosition = -1;
     h->combinedChangedMask = 0;
+    h->completeSelection = 0;
     h->memoryLabel = label;
     if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
         dispatch->CopyInterestMasks(*h);
@@ -113,6 +114,7 @@ void TransformHierarchy::CopyNode(const TransformHierarchy& source, uint32_t i,
                                   TransformHierarchy& destination, uint32_t j, uint32_t value)
 {
     CopyNodeValues(source, i, destination, j);
+    destination.ForgetCompleteSelection();
     destination.changedMask[j] = source.changedMask[i] | (value & source.interestMask[i]);
     destination.interestMask[j] = source.interestMask[i];
     destination.combinedChangedMask |= destination.changedMask[j];
@@ -123,6 +125,7 @@ void TransformHierarchy::CopyNodeResetMasks(const TransformHierarchy& source, ui
                                             TransformHierarchy& destination, uint32_t j, uint32_t value)
 {
     CopyNodeValues(source, i, destination, j);
+    destination.ForgetCompleteSelection();
     destination.changedMask[j] = value;
     destination.interestMask[j] = value;
     destination.hierarchyChangeInterest[j] = 0;
@@ -246,7 +249,9 @@ void TransformHierarchy::FixUpClonedTransforms(TransformHierarchy& hierarchy, Tr
 
 void TransformHierarchy::FlagSubtree(TransformHierarchy& hierarchy, uint32_t node, uint32_t selection)
 {
-    if (selection == 0)
+    // A set of a parent flags its children, whose own sets then follow: once the whole tree holds the
+    // bits, the children need no visit.
+    if ((selection & ~hierarchy.completeSelection) == 0)
         return;
     const uint32_t count = hierarchy.deepChildCount[node];
     uint32_t combined = 0;
@@ -258,6 +263,8 @@ void TransformHierarchy::FlagSubtree(TransformHierarchy& hierarchy, uint32_t nod
         combined |= bits;
     }
     hierarchy.combinedChangedMask |= combined;
+    if (count == hierarchy.GetNodeCount())
+        hierarchy.completeSelection |= selection;
 }
 
 namespace
@@ -270,11 +277,9 @@ struct ChangeMessageRecord
 constexpr uint32_t kStackRecordCount = 124;
 } // namespace
 
-void TransformHierarchy::SendChangeMessages(TransformHierarchy& hierarchy, uint32_t node, uint32_t flags)
+void TransformHierarchy::DeliverChangeMessages(TransformHierarchy& hierarchy, uint32_t node, uint32_t flags)
 {
     const bool pendingAnywhere = hierarchy.hasPendingFlags;
-    if (hierarchy.receiverCount == 0 && !pendingAnywhere)
-        return;
     uint8_t* pending = hierarchy.pendingChangeFlags;
     const int32_t* next = hierarchy.next;
     const uint32_t count = hierarchy.deepChildCount[node];

@@ -49,6 +49,10 @@ struct TransformHierarchy
     // -1 when not queued with the change dispatch, -2 only during a collection pass.
     int32_t queuePosition;
     uint32_t combinedChangedMask;
+    // Selection bits flagged on the whole tree since any node last lost one of them or the tree's nodes
+    // or interests changed: every node holds them as far as it is interested, so flagging them again
+    // anywhere changes nothing.
+    uint32_t completeSelection;
     // Nodes with their receiver bit set; with none and nothing pending, change messages go nowhere.
     uint32_t receiverCount;
     // Set by any quiet change that leaves flags pending; cleared when a message pass covers the tree.
@@ -112,8 +116,18 @@ struct TransformHierarchy
 
     // Change flagging: the subtree of node gets selection & its interest mask in its changed mask.
     static void FlagSubtree(TransformHierarchy& hierarchy, uint32_t node, uint32_t selection);
+    // What clears a node's changed bits, adds nodes or changes interests calls this.
+    void ForgetCompleteSelection(uint32_t bits = ~0u) { completeSelection &= ~bits; }
     // Delivers "OnTransformChanged" to the receivers of node's subtree with the accumulated flags.
-    static void SendChangeMessages(TransformHierarchy& hierarchy, uint32_t node, uint32_t flags);
+    // Inline: nearly every set finds no receiver and nothing pending, and returns before the pass's
+    // frame is set up.
+    static void SendChangeMessages(TransformHierarchy& hierarchy, uint32_t node, uint32_t flags)
+    {
+        if (hierarchy.receiverCount == 0 && !hierarchy.hasPendingFlags)
+            return;
+        DeliverChangeMessages(hierarchy, node, flags);
+    }
+    static void DeliverChangeMessages(TransformHierarchy& hierarchy, uint32_t node, uint32_t flags);
 
     // World-space computations; each walks the parent indices from the node up.
     static Vector3f GetWorldPosition(const TransformHierarchy& hierarchy, uint32_t node);

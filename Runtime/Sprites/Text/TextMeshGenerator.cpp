@@ -157,10 +157,11 @@ void TextMeshGenerator::Generate(Font& font)
                                 (1u << kVertexChannelTexCoord0),
                             vertices.data(), count, false);
     mesh->ResizeSubMeshList(uint32_t(text.GetMaterialCount()), false);
-    // The layout's quads index its own vertices: unchecked unless the mesh had to cut them off.
+    // The layout's quads index its own vertices: unchecked, and each sub-mesh spans the whole vertex
+    // range without a scan of its indices, unless the mesh had to cut them off.
     uint32_t flags = Mesh::kIndices16Bit | Mesh::kIndicesMarkCollisionStale | Mesh::kIndicesKeepBounds;
     if (count == vertices.size())
-        flags |= Mesh::kIndicesInRange;
+        flags |= Mesh::kIndicesInRange | Mesh::kIndicesWholeMeshRange;
     for (int32_t material = 0; material < text.GetMaterialCount(); ++material)
     {
         const dynamic_array<uint16_t>& indices = text.GetIndices(material);

@@ -420,6 +420,7 @@ void* TrailRenderer::BeginSingleBoundsUpdate(AABB* sceneBounds, Renderer& render
         if ((ref.hierarchy->changedMask[ref.index] & bit) != 0)
         {
             ref.hierarchy->changedMask[ref.index] &= ~bit;
+            ref.hierarchy->ForgetCompleteSelection(bit);
             float now = float(GetGameCurrentTime());
             RecordTransformMovement(&now, 0, &ref, 1);
         }

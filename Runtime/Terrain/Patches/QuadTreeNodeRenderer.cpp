@@ -60,7 +60,9 @@ QuadTreeNodeRenderer* QuadTreeNodeRenderer::Create(TerrainPatchTree& tree, Terra
     void* memory = s_PatchRendererPool->Allocate();
     if (memory == nullptr)
         return nullptr;
-    QuadTreeNodeRenderer* renderer = new (memory) QuadTreeNodeRenderer();
+    // Default-initialised: every member has its own initialiser, and value-initialising would first
+    // clear the whole block, which cost more than the rest of making a patch's renderer.
+    QuadTreeNodeRenderer* renderer = new (memory) QuadTreeNodeRenderer;
     const Vector3f& position = tree.GetTerrainPosition();
     Matrix4x4f matrix;
     matrix.SetTranslate(position);
