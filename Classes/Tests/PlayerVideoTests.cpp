@@ -275,7 +275,10 @@ std::vector<ClipFrameShown> ClipFramesShown(const std::string& output)
 // that takes a new clip frame shows that frame's colour where the texture is drawn.
 TEST(PlayerVideo, AClipPlaysIntoATextureFromItsOwnFileOrInsideALargerOne)
 {
-    const std::vector<uint8_t> clip = VideoClipBytes();
+    // The clip keeps to the wall clock: at four frames a second a loaded machine still presents several.
+    ClipSettings slow;
+    slow.frameRate = 4;
+    const std::vector<uint8_t> clip = VideoClipBytes(slow);
     std::vector<uint8_t> packed(7777, 0x5a);
     packed.insert(packed.end(), clip.begin(), clip.end());
     packed.insert(packed.end(), 999, 0xa5);
@@ -315,7 +318,7 @@ TEST(PlayerVideo, AClipPlaysIntoATextureFromItsOwnFileOrInsideALargerOne)
             int width = 0, height = 0;
             if (!ReadFrame(bundle / ("frame" + std::to_string(shown[i].presentation) + ".png"), rgba, width, height))
                 continue;
-            const int frame = std::min(9, static_cast<int>(shown[i].seconds * 10 + 1e-6));
+            const int frame = std::min(9, static_cast<int>(shown[i].seconds * slow.frameRate + 1e-6));
             const size_t centre = (static_cast<size_t>(40) * width + 72) * 4;
             const auto shows = [&](int k) {
                 const ClipColour want = ClipColourOf(k);
@@ -325,7 +328,8 @@ TEST(PlayerVideo, AClipPlaysIntoATextureFromItsOwnFileOrInsideALargerOne)
             };
             // A time reported on a frame's start (to the script's millisecond) may still show the frame
             // before it: the texture took the frame due a moment earlier.
-            const bool onBoundary = std::abs(shown[i].seconds * 10 - std::round(shown[i].seconds * 10)) < 0.02;
+            const double at = shown[i].seconds * slow.frameRate;
+            const bool onBoundary = std::abs(at - std::round(at)) < 0.02;
             EXPECT_TRUE(shows(frame) || (onBoundary && frame > 0 && shows(frame - 1)))
                 << c.name << " at " << shown[i].seconds << ": " << int(static_cast<uint8_t>(rgba[centre])) << " "
                 << int(static_cast<uint8_t>(rgba[centre + 1])) << " " << int(static_cast<uint8_t>(rgba[centre + 2]));
