@@ -492,6 +492,9 @@ def exists(w, i):
         return False
 
 
+INVENTORY_ACTION_TEXT = 1667
+
+
 def inventory_back(ui, button_tr=7701, frame=7710, caption=7720):
     """The inventory's back button draws its frame and caption: they become elements beside it in the
     screen's container, which shows and hides only the elements directly under it. It sits in the panel's
@@ -757,6 +760,10 @@ def trade_panel(ui, hud_tr, trade):
             w.field(own['MeshRenderer'], 'm_Materials')[0] = w.ref(SCREEN_PANEL)
     back = ui.button("TradeBack", tr, (400, 205, 1), (126, 40), "BACK")
     w.set_field(trade, "closeButton", "PPtr<$UiButton>", w.ref(back))
+    # The bar over the deal's button fills as the offer outweighs what is asked: its name stands before it,
+    # in the rows' gold.
+    ui.text("DealCaption", tr, (228, -150, 1), "DEAL", size=20, color=GOLD, label=False)
+    ui.frame("DealTrack", tr, (340, -150, 1.5), (158, 22), BUTTON_PRESSED, border=6)
     return back
 
 
@@ -954,6 +961,9 @@ def build(w, hud_camera, hub, hud_buttons):
     item_icons(w)
     ui.next = 83000
     inventory_back(ui)
+    # The inventory's action button reads what it does before an item tells it otherwise.
+    if exists(w, INVENTORY_ACTION_TEXT):
+        w.set_field(INVENTORY_ACTION_TEXT, "text", "string", "USE")
     ui.next = 83020
     fighters = [(w.owner(c), c) for c in (2133, 4648) if exists(w, c)]
     camera = w.field(w.transform_of(w.owner(2025)), 'm_LocalRotation')
