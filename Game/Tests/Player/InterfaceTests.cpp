@@ -1574,3 +1574,22 @@ TEST(GamePlayer, TheRunsInventoryStandsClearOfTheActionPointsWithItsLabelsInThei
                                     {LowerHalf(HudBox(-375, 125, 130, 90)), "Band"},
                                     {LowerHalf(HudBox(-225, 125, 130, 90)), "Knife"}});
 }
+
+// A chest's transfer over the run's HUD: its frame stands whole above the HUD's buttons, and its back
+// button's caption and the names in its slots read inside their frames.
+TEST(GamePlayer, TheRunsChestStandsClearOfTheHudWithItsLabelsInTheirFrames)
+{
+    CapturedFrame frame;
+    fs::path png;
+    ASSERT_TRUE(CaptureRunScreen("TransferFrames",
+                                 R"({"name":"transfer","type":"PPtr<$TransferScreen>","value":{"fileID":0,"pathID":2803}},)"
+                                 R"({"name":"transferFrame","type":"int","value":2})",
+                                 frame, png));
+    ExpectAScreenClearOfTheHud(frame, HudBox(0, 0, 880, 480));
+    // A slot's name stands left of its middle, its count at its right end.
+    const auto namePart = [](int x, int y) { return HudBox(x - 40, y, 260, 60); };
+    ExpectLabelsInTheirFrames(png, {{HudBox(330, -200, 130, 44), "BACK"},
+                                    {namePart(-210, 95), "Comp"},
+                                    {namePart(210, 95), "Band"},
+                                    {namePart(210, 25), "Knife"}});
+}
