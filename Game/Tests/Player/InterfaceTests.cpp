@@ -1,5 +1,6 @@
 #include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Game/Tests/Player/GameTestScenes.h"
+#include "Game/Tests/Player/ScreenFrames.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
 
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <map>
-#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -1391,115 +1391,6 @@ TEST(GamePlayer, APlannedStepIntoCoverShowsTheCoverPercentOverTheCrateAndItsCost
 
 namespace
 {
-// A box of pixels, right and bottom excluded.
-struct PixelBox
-{
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool Empty() const { return right <= left || bottom <= top; }
-    bool Meets(const PixelBox& other) const
-    {
-        return !Empty() && !other.Empty() && left < other.right && other.left < right && top < other.bottom &&
-               other.top < bottom;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const PixelBox& box)
-{
-    return out << "(" << box.left << ", " << box.top << ") to (" << box.right << ", " << box.bottom << ")";
-}
-
-// A box of the HUD in its units, centred at (x, y) with the view's centre at (568, 320), as pixels of a
-// 1136 x 640 frame.
-PixelBox HudBox(int x, int y, int width, int height)
-{
-    return {568 + x - width / 2, 320 - y - height / 2, 568 + x + width / 2, 320 - y + height / 2};
-}
-
-// The skin's frames read tan in their bevels and bands, unlike the world's grey floors and red walls.
-bool IsSkin(const uint8_t* p)
-{
-    return p[0] >= 80 && p[1] * 100 >= p[0] * 68 && p[2] * 100 <= p[0] * 62;
-}
-
-// The box the skin's pixels take within the given one (empty when there are none).
-PixelBox SkinWithin(const CapturedFrame& frame, const PixelBox& within)
-{
-    PixelBox found{within.right, within.bottom, within.left, within.top};
-    for (int y = within.top; y < within.bottom; ++y)
-        for (int x = within.left; x < within.right; ++x)
-            if (IsSkin(frame.At(x, y)))
-                found = {std::min(found.left, x), std::min(found.top, y), std::max(found.right, x + 1),
-                         std::max(found.bottom, y + 1)};
-    return found;
-}
-
-// A screen's frame stands whole where its layout puts it: the flat band inside each of its edges is one
-// colour from end to end, so nothing of the HUD is drawn over it and none of the screen's own buttons lies on
-// it, and just outside its top and bottom edges no skin shows where the HUD has nothing, so none sticks out.
-void ExpectAWholeFrame(const CapturedFrame& frame, const PixelBox& box, const std::vector<PixelBox>& hud)
-{
-    constexpr int kBand = 10, kCorner = 28, kTolerance = 12;
-    // The bevel shades each edge's band its own colour: each is compared with its middle.
-    const auto differs = [&](const uint8_t* band, int x, int y) {
-        const uint8_t* p = frame.At(x, y);
-        return std::abs(p[0] - band[0]) + std::abs(p[1] - band[1]) + std::abs(p[2] - band[2]) > kTolerance;
-    };
-    const int middleX = (box.left + box.right) / 2, middleY = (box.top + box.bottom) / 2;
-    const int top = box.top + kBand - 1, bottom = box.bottom - kBand, left = box.left + kBand - 1,
-              right = box.right - kBand;
-    int broken = 0;
-    for (int x = box.left + kCorner; x < box.right - kCorner; ++x)
-        broken += differs(frame.At(middleX, top), x, top) + differs(frame.At(middleX, bottom), x, bottom);
-    for (int y = box.top + kCorner; y < box.bottom - kCorner; ++y)
-        broken += differs(frame.At(left, middleY), left, y) + differs(frame.At(right, middleY), right, y);
-    EXPECT_EQ(broken, 0) << "pixels of the band inside the frame " << box << " that are not its colour";
-    for (int y : {box.top - 4, box.bottom + 3})
-    {
-        if (y < 0 || y >= frame.height)
-            continue;
-        for (int x = box.left; x < box.right; ++x)
-        {
-            bool underHud = false;
-            for (const PixelBox& element : hud)
-                underHud = underHud || (x >= element.left && x < element.right && y >= element.top && y < element.bottom);
-            if (!underHud && IsSkin(frame.At(x, y)))
-            {
-                ADD_FAILURE() << "skin at " << x << " " << y << " outside the frame " << box;
-                return;
-            }
-        }
-    }
-}
-
-// The HUD as it stands in a frame: its bottom row of buttons and, when shown, the row of action points
-// across its top, each the box its skin takes.
-std::vector<PixelBox> HudElementsIn(const CapturedFrame& frame)
-{
-    std::vector<PixelBox> hud;
-    // The inventory, map, character and end-turn buttons.
-    for (int left : {13, 177, 341, 973})
-        hud.push_back(SkinWithin(frame, {left - 6, kHudButtonTop - 12, left + kHudButtonWidth + 6,
-                                         kHudButtonTop + kHudButtonHeight + 6}));
-    hud.push_back(SkinWithin(frame, {400, 12, 736, 68}));
-    return hud;
-}
-
-// The lower half of a slot, where its name stands under its count.
-PixelBox LowerHalf(const PixelBox& slot)
-{
-    return {slot.left, (slot.top + slot.bottom) / 2 - 4, slot.right, slot.bottom};
-}
-
-// No HUD element meets the screen's frame, which stands whole; returns the HUD's elements as found.
-std::vector<PixelBox> ExpectAScreenClearOfTheHud(const CapturedFrame& frame, const PixelBox& screen)
-{
-    const std::vector<PixelBox> hud = HudElementsIn(frame);
-    for (const PixelBox& element : hud)
-        EXPECT_FALSE(element.Meets(screen)) << "the HUD's " << element << " on the screen's " << screen;
-    ExpectAWholeFrame(frame, screen, hud);
-    return hud;
-}
-
 // The run's frame 20 with the viewer's screen open over the HUD, at the 1136 x 640 of a screen without a
 // display, and where it is saved.
 testing::AssertionResult CaptureRunScreen(const std::string& name, const std::string& screen, CapturedFrame& frame,
@@ -1515,24 +1406,6 @@ testing::AssertionResult CaptureRunScreen(const std::string& name, const std::st
     return ran;
 }
 
-struct FramedLabel
-{
-    PixelBox frame;
-    const char* text;
-};
-
-// Each label read whole by tesseract from a crop of its frame's inside alone.
-void ExpectLabelsInTheirFrames(const fs::path& png, std::initializer_list<FramedLabel> labels)
-{
-    // Inside the bevels, which are wider at the sides than tesseract's margin for a stroke.
-    constexpr int kSide = 12, kEnd = 6;
-    for (const FramedLabel& label : labels)
-        EXPECT_EQ(ReadLineInFrame(png, label.frame.left + kSide, label.frame.top + kEnd,
-                                  label.frame.right - label.frame.left - 2 * kSide,
-                                  label.frame.bottom - label.frame.top - 2 * kEnd),
-                  label.text)
-            << "in " << label.frame;
-}
 } // namespace
 
 // The trade over the run's HUD: its frame stands whole between the HUD's rows, nothing of the HUD on it and

@@ -670,7 +670,8 @@ def dialogue_panel(ui, hud_tr, choice):
     if not any(script_name(ui, w.find(c['component']['pathID'])) == "UiTouchPanel" for c in w.field(root, 'm_Component')):
         w.add_component(root, touch_panel(ui, root))
     anchored(ui, root, bottom=320 - 120)
-    ui.frame("ChoicePanel", root_tr, (0, -32, 2), (720, 166), SCREEN_PANEL, border=24)
+    # Tall enough that a well of three options stands inside its bands, clear of its frame.
+    ui.frame("ChoicePanel", root_tr, (0, -20, 2), (720, 190), SCREEN_PANEL, border=24)
 
     title = w.owner(w.field(choice, 'titleLabel')['pathID'])
     at(title, -130, 24, 1)
@@ -710,8 +711,9 @@ def dialogue_panel(ui, hud_tr, choice):
         at(caption, 0, 0, -0.3)
         drawn(caption, BODY_TEXT)
         text_style(w, w.field(own['UiCaptionButtonVisual'], 'captionText')['pathID'], 20)
-    # Right-aligned inside the panel's right edge, the first option at the foot of the well.
-    w.set_field(choice, "optionOffset", "Vector3f", {"x": 328, "y": -102, "z": 0})
+    # Right-aligned inside the panel's right edge, the first option at the foot of the well, which stands
+    # above the panel's bottom band.
+    w.set_field(choice, "optionOffset", "Vector3f", {"x": 328, "y": -82, "z": 0})
     hide(root)
 
 
