@@ -148,6 +148,11 @@ void TutorialPlayerUnit::CollapseBar()
         hud->actionPoints->SetCollapsed(true);
 }
 
+float TutorialPlayerUnit::CarryCapacity()
+{
+    return Exists(saveData) ? saveData->get_CarryCapacity() : 0.0f;
+}
+
 void TutorialPlayerUnit::FollowCharacter()
 {
     if (!Exists(cameraRig))
@@ -238,7 +243,8 @@ void TutorialPlayerUnit::LootContainer(Ref<StorageContainer> container)
     Ref<TransferScreen> panel = HudPanel<TransferScreen>(hud);
     if (!Exists(panel))
         return;
-    panel->Show(container->get_name(), container->items, character->GetItems(), character->get_Equipped(), 0.0f);
+    panel->Show(container->get_name(), container->items, character->GetItems(), character->get_Equipped(),
+                CarryCapacity());
     BindTransfer(panel, true);
     // From the last slot to the first, so that each tap finds its item still in place.
     float delay = kFirstTap;
@@ -311,7 +317,7 @@ void TutorialPlayerUnit::OnOptionChosen(Ref<ChoiceScreen> panel, int32_t index)
     if (!Exists(trade))
         return;
     trade->Show(DisplayNameOf(Ref<Character>(partner)), character->GetItems(), partner->GetItems(),
-                character->get_Equipped(), Exists(saveData) ? saveData->get_CarryCapacity() : 0.0f);
+                character->get_Equipped(), CarryCapacity());
     BindTrade(trade, true);
     float delay = kFirstTap;
     for (int32_t i = 0; wantedSlots && i < wantedSlots->GetLength(); ++i, delay += kTapStep)

@@ -108,6 +108,8 @@ private:
     void CompleteStep();
     void SetSelected(int32_t button, bool selected);
     void CollapseBar();
+    // The load limit the trade and the chest screens show, as the player unit gives them.
+    float CarryCapacity();
 
     void OnOptionChosen(brenic::Ref<ChoiceScreen> panel, int32_t index);
     void OnDialogueClosed(brenic::Ref<UiScreen> panel);

@@ -62,6 +62,15 @@ void ChoiceScreen::Show(Ref<System::String> title, Ref<System::String> message, 
         totalHeight += size.y;
     }
 
+    // The options of one well read as one column: each as wide as the widest.
+    for (int32_t i = 0; i < count && i < optionButtons->GetLength(); ++i)
+    {
+        Ref<UiButton> button = (*optionButtons)[i];
+        Ref<UiCaptionButtonVisual> visual = brenic::CastClass<UiCaptionButtonVisual>(button->visual);
+        visual->frame->set_Size(PE::Vector2::New(maxWidth, button->height));
+        button->width = maxWidth;
+    }
+
     PE::Vector3 origin = optionOffset;
     if (PE::Object::op_Implicit(optionAnchor))
     {

@@ -1,5 +1,6 @@
 #include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Game/Tests/Player/GameTestScenes.h"
+#include "Game/Tests/Player/ScreenFrames.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
 
@@ -707,10 +708,10 @@ TEST(GamePlayer, TheRunsInventoryShowsItsFramedBackButton)
     CapturedFrame frame;
     ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 100 -capture-frame 60", frame));
     const fs::path png = CapturedFramePath(bundle);
-    // The button's 126 x 40 frame at (75, 262) of the HUD: pixels 580 to 706 across, 38 to 78 down.
-    EXPECT_EQ(ReadLineInFrame(png, 593, 43, 100, 30), "BACK");
-    const uint8_t* edge = frame.At(582, 58);
-    const uint8_t* inside = frame.At(600, 58);
+    // The button's 126 x 40 frame at (75, 202) of the HUD: pixels 580 to 706 across, 98 to 138 down.
+    EXPECT_EQ(ReadLineInFrame(png, 593, 103, 100, 30), "BACK");
+    const uint8_t* edge = frame.At(582, 118);
+    const uint8_t* inside = frame.At(600, 118);
     EXPECT_GT(int(edge[0]) + edge[1] + edge[2], int(inside[0]) + inside[1] + inside[2]) << "the frame's light border";
 }
 
@@ -1386,4 +1387,82 @@ TEST(GamePlayer, APlannedStepIntoCoverShowsTheCoverPercentOverTheCrateAndItsCost
     const auto fire = [](const uint8_t* p) { return p[0] > 200 && p[1] > 90 && p[2] < 120; };
     EXPECT_GT(ColourAround(ReadFrame(after), blast, 40, fire).pixels, 40) << "the blast at " << blast.x << " " << blast.y
                                                                             << " in " << after;
+}
+
+namespace
+{
+// The run's frame 20 with the viewer's screen open over the HUD, at the 1136 x 640 of a screen without a
+// display, and where it is saved.
+testing::AssertionResult CaptureRunScreen(const std::string& name, const std::string& screen, CapturedFrame& frame,
+                                          fs::path& png)
+{
+    const std::string view = RunScreenView(screen);
+    const fs::path bundle = MakeBundle(name, ShippedRunSceneFiles(view.c_str()), false);
+    DataHome dataHome(bundle.parent_path() / (name + "Home"));
+    testing::AssertionResult ran = RunAndCaptureFrame(bundle, "-frames 100 -capture-frame 20", frame);
+    png = CapturedFramePath(bundle);
+    if (ran && (frame.width != 1136 || frame.height != 640))
+        return testing::AssertionFailure() << "a frame of " << frame.width << " x " << frame.height;
+    return ran;
+}
+
+} // namespace
+
+// The trade over the run's HUD: its frame stands whole between the HUD's rows, nothing of the HUD on it and
+// none of its buttons below it, and its buttons' captions, its slots' names and the name of its deal's bar
+// read inside their frames.
+TEST(GamePlayer, TheRunsTradeStandsClearOfTheHudWithItsLabelsInTheirFrames)
+{
+    CapturedFrame frame;
+    fs::path png;
+    ASSERT_TRUE(CaptureRunScreen("TradeFrames", R"({"name":"trade","type":"PPtr<$TradeScreen>","value":{"fileID":0,"pathID":1772}})",
+                                 frame, png));
+    ExpectAScreenClearOfTheHud(frame, HudBox(0, 0, 960, 470));
+    ExpectLabelsInTheirFrames(png, {{HudBox(340, -190, 150, 50), "TRADE"},
+                                    {HudBox(400, 205, 126, 40), "BACK"},
+                                    {LowerHalf(HudBox(-210, 140, 130, 74)), "Band"},
+                                    {LowerHalf(HudBox(-60, 140, 130, 74)), "Knife"},
+                                    {LowerHalf(HudBox(-210, 58, 130, 74)), "Comp"},
+                                    {HudBox(228, -150, 76, 36), "DEAL"}});
+}
+
+// The inventory opened with the HUD's row of action points shown as a battle's turn shows it: the row and
+// the HUD's buttons stay off the inventory's frame, which stands whole with its title and back button clear of the
+// row, and both item actions and the back button read their captions inside their frames.
+TEST(GamePlayer, TheRunsInventoryStandsClearOfTheActionPointsWithItsLabelsInTheirFrames)
+{
+    CapturedFrame frame;
+    fs::path png;
+    ASSERT_TRUE(CaptureRunScreen("InventoryFrames",
+                                 R"({"name":"inventory","type":"PPtr<$InventoryScreen>","value":{"fileID":0,"pathID":1680}},)"
+                                 R"({"name":"points","type":"PPtr<$UiIconRow>","value":{"fileID":0,"pathID":2385}},)"
+                                 R"({"name":"shownPoints","type":"int","value":10})",
+                                 frame, png));
+    const std::vector<PixelBox> hud = ExpectAScreenClearOfTheHud(frame, HudBox(-150, 80, 620, 320));
+    EXPECT_GT(hud.back().right - hud.back().left, 300) << "the row of action points is shown";
+    EXPECT_EQ(ReadLineInFrame(png, 418 - 110, 108 - 20, 220, 40), "INVENTORY");
+    ExpectLabelsInTheirFrames(png, {{HudBox(-375, 15, 130, 50), "DROP"},
+                                    {HudBox(-225, 15, 130, 50), "USE"},
+                                    {HudBox(75, 202, 126, 40), "BACK"},
+                                    {LowerHalf(HudBox(-375, 125, 130, 90)), "Band"},
+                                    {LowerHalf(HudBox(-225, 125, 130, 90)), "Knife"}});
+}
+
+// A chest's transfer over the run's HUD: its frame stands whole above the HUD's buttons, and its back
+// button's caption and the names in its slots read inside their frames.
+TEST(GamePlayer, TheRunsChestStandsClearOfTheHudWithItsLabelsInTheirFrames)
+{
+    CapturedFrame frame;
+    fs::path png;
+    ASSERT_TRUE(CaptureRunScreen("TransferFrames",
+                                 R"({"name":"transfer","type":"PPtr<$TransferScreen>","value":{"fileID":0,"pathID":2803}},)"
+                                 R"({"name":"transferFrame","type":"int","value":2})",
+                                 frame, png));
+    ExpectAScreenClearOfTheHud(frame, HudBox(0, 0, 880, 480));
+    // A slot's name stands left of its middle, its count at its right end.
+    const auto namePart = [](int x, int y) { return HudBox(x - 40, y, 260, 60); };
+    ExpectLabelsInTheirFrames(png, {{HudBox(330, -200, 130, 44), "BACK"},
+                                    {namePart(-210, 95), "Comp"},
+                                    {namePart(210, 95), "Band"},
+                                    {namePart(210, 25), "Knife"}});
 }

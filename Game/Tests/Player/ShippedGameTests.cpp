@@ -1,5 +1,6 @@
 #include "Classes/Tests/PlayerMesaEnvironment.h"
 #include "Game/Tests/Player/GameTestScenes.h"
+#include "Game/Tests/Player/ScreenFrames.h"
 #include "Platform/EAGL/EAGLFrameSink.h"
 #include "Runtime/GfxDevice/Testing/GoldenImage.h"
 #include "Tools/DataWriter/Generators/SoundGenerator.h"
@@ -792,7 +793,8 @@ TEST(GamePlayer, TheShippedTutorialIsPlayedByTheSlotsValueAndEndsOnTheTitle)
 }
 
 // The tutorial's first talk is on the HUD as the run's conversations are: the panel above the bottom row
-// of buttons with the guide's name in gold, his words, and the options the driver taps, read by tesseract.
+// of buttons, clear of them, with the guide's name in gold, his words, and the options the driver taps,
+// read by tesseract.
 TEST(GamePlayer, TheShippedTutorialsFirstTalkShowsItsPanelOnTheHud)
 {
     BundleFiles files = ShippedFiles("Tutorial.json");
@@ -813,10 +815,41 @@ TEST(GamePlayer, TheShippedTutorialsFirstTalkShowsItsPanelOnTheHud)
     {
         int x, y, width;
         const char* text;
-    } lines[] = {{378, 405, 120, "Elder"}, {308, 452, 260, "Welcome,warden."}, {790, 471, 92, "Farewell."},
-                 {795, 511, 92, "Teachme."}};
+    } lines[] = {{378, 405, 120, "Elder"}, {308, 452, 260, "Welcome,warden."}, {790, 451, 92, "Farewell."},
+                 {795, 491, 92, "Teachme."}};
     for (const auto& line : lines)
         EXPECT_EQ(ReadLineInFrame(png, line.x, line.y, line.width, 22), line.text);
+    // The two options are one column: their frames, found by their lit bevels, are as wide as each other
+    // and end at the well's right, and each caption stands in the middle of its frame's height (the first
+    // option at the foot, 40 high, centred 182 below the view's middle), read whole from the frame alone.
+    std::string error;
+    CapturedFrame frame;
+    ASSERT_TRUE(EAGLReadPNG(png.c_str(), frame.rgba, frame.width, frame.height, error)) << error;
+    // The panel, 720 x 190 and centred 140 below the view's middle, stands whole above the HUD's buttons.
+    ExpectAScreenClearOfTheHud(frame, HudBox(0, -140, 720, 190));
+    const auto lit = [](const uint8_t* p) { return p[0] >= 130 && p[1] * 100 >= p[0] * 68 && p[2] * 100 <= p[0] * 62; };
+    const auto ink = [](const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+    const char* const captions[] = {"Teachme.", "Farewell."};
+    int widths[2] = {0, 0};
+    for (int k = 0; k < 2; ++k)
+    {
+        const int top = 320 + 182 - 20 - 40 * k, bottom = top + 40;
+        int left = frame.width, right = 0, inkTop = bottom, inkBottom = top;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 700; x < 904; ++x)
+            {
+                if (lit(frame.At(x, y)))
+                    left = std::min(left, x), right = std::max(right, x + 1);
+                if (ink(frame.At(x, y)))
+                    inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y + 1);
+            }
+        widths[k] = right - left;
+        EXPECT_NEAR(right, 568 + 328, 2) << captions[k];
+        EXPECT_NEAR(inkTop + inkBottom, top + bottom, 6) << captions[k] << ": the caption from " << inkTop << " to "
+                                                          << inkBottom << " in its frame from " << top << " to " << bottom;
+        EXPECT_EQ(ReadLineInFrame(png, left + 6, top + 6, right - left - 12, 28), captions[k]);
+    }
+    EXPECT_NEAR(widths[0], widths[1], 2) << "the options' frames";
 }
 
 // The run under its fog: the raider beyond the doorway stands hidden under it while the warden is far, and

@@ -5,6 +5,7 @@
 #include "Game/Interface/Screens/QuantityDialog.h"
 #include "Game/Interface/Screens/TradeScreen.h"
 #include "Game/Interface/Screens/TransferScreen.h"
+#include "Game/Interface/UiIconRow.h"
 #include "Game/Interface/UiPageNavigator.h"
 #include "Game/Interface/UiPanel.h"
 #include "Game/Items/Item.h"
@@ -26,7 +27,8 @@ namespace PE = PlimoEngine;
 // warden has one of, for one of the first ware; or the help pages of the given titles and texts. A trade on a
 // screen with a navigator opens through it, and a transfer between a chest holding the wares and the carried
 // items can follow it at transferFrame, as a person goes from one to the other; the frame before the
-// transfer opens and the one before the script quits are saved then.
+// transfer opens and the one before the script quits are saved then. With points, the HUD's row of action
+// points shows that many from the first frame, as a battle's turn shows them.
 class ScreenViewScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(ScreenViewScript, PE::MonoBehaviour)
@@ -46,6 +48,8 @@ public:
     // The frame the first screen opens in, 2 unless given.
     int32_t showFrame;
     int32_t transferFrame;
+    brenic::Ref<M::UiIconRow> points;
+    int32_t shownPoints;
     int32_t frame;
 
 private:
@@ -62,6 +66,11 @@ private:
     {
         ++frame;
         const int32_t first = showFrame > 0 ? showFrame : 2;
+        if (frame == 1 && PE::Object::op_Implicit(points))
+        {
+            points->ShowCount(shownPoints);
+            points->SetCollapsed(false);
+        }
         // The screens wire their buttons in their own Start; the first frame has run them all.
         if (frame == first && PE::Object::op_Implicit(quantity))
         {
@@ -131,6 +140,8 @@ PLIMO_DESCRIBE(ScreenViewScript, kMarrowtideTestsImage, "", "ScreenViewScript")
         .Field("quitFrame", &ScreenViewScript::quitFrame, brenic::kFieldPublic)
         .Field("showFrame", &ScreenViewScript::showFrame, brenic::kFieldPublic)
         .Field("transferFrame", &ScreenViewScript::transferFrame, brenic::kFieldPublic)
+        .Field("points", &ScreenViewScript::points, brenic::kFieldPublic)
+        .Field("shownPoints", &ScreenViewScript::shownPoints, brenic::kFieldPublic)
         .Field("frame", &ScreenViewScript::frame);
     d.Method("Update", &ScreenViewScript::Update);
 }

@@ -286,8 +286,8 @@ TEST(GameDialogs, CharacterSheetStandingColoursBothLabels)
     }
 }
 
-// Two options on four buttons: the first two are sized to their captions and stack upwards from the
-// origin with the widest ending at its x; the frame wraps them. The buttons without an option are hidden
+// Two options on four buttons: the first two take the widest caption's width and stack upwards from the
+// origin, ending at its x; the frame wraps them. The buttons without an option are hidden
 // while the screen is open, and a later choice with more options shows them again.
 TEST(GameDialogs, ChoiceStacksItsOptionsUpwards)
 {
@@ -328,9 +328,14 @@ TEST(GameDialogs, ChoiceStacksItsOptionsUpwards)
     EXPECT_FALSE((*buttons)[1]->get_Selected());
     EXPECT_TRUE((*buttons)[2]->get_Selected());
     EXPECT_TRUE((*buttons)[3]->get_Selected());
-    EXPECT_FLOAT_EQ((*buttons)[0]->width, 20.0f);
-    EXPECT_FLOAT_EQ((*buttons)[1]->width, 40.0f);
-    EXPECT_FLOAT_EQ((*buttons)[0]->GetLocalPosition().x, 70.0f);
+    // Each option as wide as the widest, its frame too, so that the column reads as one.
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_FLOAT_EQ((*buttons)[i]->width, 40.0f) << "button " << i;
+        Ref<M::UiCaptionButtonVisual> visual = brenic::CastClass<M::UiCaptionButtonVisual>((*buttons)[i]->visual);
+        EXPECT_FLOAT_EQ(visual->frame->get_Size().x, 40.0f) << "button " << i;
+    }
+    EXPECT_FLOAT_EQ((*buttons)[0]->GetLocalPosition().x, 80.0f);
     EXPECT_FLOAT_EQ((*buttons)[0]->GetLocalPosition().y, 65.0f);
     EXPECT_FLOAT_EQ((*buttons)[1]->GetLocalPosition().x, 80.0f);
     EXPECT_FLOAT_EQ((*buttons)[1]->GetLocalPosition().y, 95.0f);

@@ -11,6 +11,7 @@
 #include "Game/Interface/Screens/ChoiceScreen.h"
 #include "Game/Interface/Screens/InventorySlot.h"
 #include "Game/Interface/Screens/ItemPane.h"
+#include "Game/Interface/Screens/ScreenTexts.h"
 #include "Game/Interface/Screens/TradeScreen.h"
 #include "Game/Interface/Screens/TransferScreen.h"
 #include "Game/Interface/UiCaptionedIcon.h"
@@ -39,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -458,6 +460,11 @@ TEST(TutorialPlayerUnit, EmptiesAContainerThroughScheduledTaps)
     demo.unit->Interact(Ref<PE::Object>(crate));
     EXPECT_EQ(demo.TakeTaps(),
               (Taps{{1.0f, "Chest 2"}, {1.5f, "Chest 1"}, {2.0f, "Chest 0"}, {3.0f, "Transfer close"}}));
+    // The chest's load line gives the character's load limit, as the run's does, not 0.
+    ASSERT_GT(demo.record->get_CarryCapacity(), 0.0f);
+    const std::string load = Utf8(demo.transfer->loadLabel->get_Text());
+    const std::string limit = "/" + Utf8(M::ScreenTexts::FormatTenths(demo.record->get_CarryCapacity()));
+    EXPECT_EQ(load.substr(load.size() - std::min(load.size(), limit.size())), limit) << load;
 
     Ref<M::Item> lamp = crate->GetAt(2);
     demo.transfer->ContainerItemChosen->Invoke(demo.transfer, lamp);

@@ -492,6 +492,9 @@ def exists(w, i):
         return False
 
 
+INVENTORY_ACTION_TEXT = 1667
+
+
 def inventory_back(ui, button_tr=7701, frame=7710, caption=7720):
     """The inventory's back button draws its frame and caption: they become elements beside it in the
     screen's container, which shows and hides only the elements directly under it. It sits in the panel's
@@ -667,7 +670,8 @@ def dialogue_panel(ui, hud_tr, choice):
     if not any(script_name(ui, w.find(c['component']['pathID'])) == "UiTouchPanel" for c in w.field(root, 'm_Component')):
         w.add_component(root, touch_panel(ui, root))
     anchored(ui, root, bottom=320 - 120)
-    ui.frame("ChoicePanel", root_tr, (0, -32, 2), (720, 166), SCREEN_PANEL, border=24)
+    # Tall enough that a well of three options stands inside its bands, clear of its frame.
+    ui.frame("ChoicePanel", root_tr, (0, -20, 2), (720, 190), SCREEN_PANEL, border=24)
 
     title = w.owner(w.field(choice, 'titleLabel')['pathID'])
     at(title, -130, 24, 1)
@@ -707,8 +711,9 @@ def dialogue_panel(ui, hud_tr, choice):
         at(caption, 0, 0, -0.3)
         drawn(caption, BODY_TEXT)
         text_style(w, w.field(own['UiCaptionButtonVisual'], 'captionText')['pathID'], 20)
-    # Right-aligned inside the panel's right edge, the first option at the foot of the well.
-    w.set_field(choice, "optionOffset", "Vector3f", {"x": 328, "y": -102, "z": 0})
+    # Right-aligned inside the panel's right edge, the first option at the foot of the well, which stands
+    # above the panel's bottom band.
+    w.set_field(choice, "optionOffset", "Vector3f", {"x": 328, "y": -82, "z": 0})
     hide(root)
 
 
@@ -757,6 +762,10 @@ def trade_panel(ui, hud_tr, trade):
             w.field(own['MeshRenderer'], 'm_Materials')[0] = w.ref(SCREEN_PANEL)
     back = ui.button("TradeBack", tr, (400, 205, 1), (126, 40), "BACK")
     w.set_field(trade, "closeButton", "PPtr<$UiButton>", w.ref(back))
+    # The bar over the deal's button fills as the offer outweighs what is asked: its name stands before it,
+    # in the rows' gold.
+    ui.text("DealCaption", tr, (228, -150, 1), "DEAL", size=20, color=GOLD, label=False)
+    ui.frame("DealTrack", tr, (340, -150, 1.5), (158, 22), BUTTON_PRESSED, border=6)
     return back
 
 
@@ -954,6 +963,9 @@ def build(w, hud_camera, hub, hud_buttons):
     item_icons(w)
     ui.next = 83000
     inventory_back(ui)
+    # The inventory's action button reads what it does before an item tells it otherwise.
+    if exists(w, INVENTORY_ACTION_TEXT):
+        w.set_field(INVENTORY_ACTION_TEXT, "text", "string", "USE")
     ui.next = 83020
     fighters = [(w.owner(c), c) for c in (2133, 4648) if exists(w, c)]
     camera = w.field(w.transform_of(w.owner(2025)), 'm_LocalRotation')

@@ -14,7 +14,7 @@ TEXTS = {
     "Exchange": "EXCHANGE", "Wanted": "WANTED", "Given": "GIVEN", "For": "FOR", "Confirm": "CONFIRM",
     "Skip": "SKIP", "Previous": "PREVIOUS", "Next": "NEXT",
     "Drop": "DROP", "Ok": "OK", "Yours": "YOURS", "Wares": "WARES", "Offered": "OFFERED", "Asked": "ASKED",
-    "Trade": "TRADE", "Contents": "CONTENTS",
+    "Trade": "TRADE", "Contents": "CONTENTS", "Deal": "DEAL",
     "Body": "BODY", "Arms": "ARMS", "Head": "HEAD", "Legs": "LEGS",
     "Elder": "ELDER", "Trader": "TRADER",
 }

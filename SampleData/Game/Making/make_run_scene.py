@@ -528,6 +528,19 @@ def hud_screens():
                                    [(2386, 88, None, 44), (2389, 252, None, 44), (2392, None, 88, 44)])
 hud_more = hud_screens()
 
+# The inventory stands lower than the screens scene lays it out, so that its title and back button keep
+# clear of the battle's row of action points across the HUD's top (at y 280); its panel is opaque, as the
+# other screens' are, so that the world's name plates do not show through it.
+def inventory_below_action_points():
+    if 1678 not in ids:
+        return
+    for child in F(ids[1678], 'm_Children')['value']:
+        F(SceneWriter().find(child['pathID']), 'm_LocalPosition')['value']['y'] -= 60
+    if 'explore' in src:
+        panel = SceneWriter().find(8013)
+        F(panel, 'm_Materials')['value'][0] = ref(40003)
+inventory_below_action_points()
+
 # The collection chest in the room the run starts in, wanting the run's key items, and the HUD's panels it
 # shows (collection.py). Only the run has them.
 if 'explore' in src:
