@@ -104,12 +104,15 @@ bool ReadLength(const char*& cursor, const char* end, size_t& length)
     return true;
 }
 
-// The end of the line at the cursor ("\n", or "\r\n" of a file that went through a text conversion);
-// false when the cursor is not there.
-bool ReadLineEnd(const char*& cursor, const char* end)
+// The end of the line at the cursor ("\n", or "\r\n" of a file that went through a text conversion,
+// which sets converted); false when the cursor is not there.
+bool ReadLineEnd(const char*& cursor, const char* end, bool& converted)
 {
     if (cursor < end && *cursor == '\r')
+    {
         ++cursor;
+        converted = true;
+    }
     if (cursor >= end || *cursor != '\n')
         return false;
     ++cursor;
@@ -177,7 +180,7 @@ enum Layout
 // One record at the cursor, "<kind> <key length> <key> <value length> <value>[ <check>]\n", into the
 // store; false (the store unchanged) when the bytes there are not a whole, good record. A number's text
 // that is not one is damage too: the store never writes such a record.
-bool ParseRecord(Store& store, const char*& cursor, const char* end, Layout layout)
+bool ParseRecord(Store& store, const char*& cursor, const char* end, Layout layout, bool& converted)
 {
     const char* record = cursor;
     const char kind = *cursor++;
@@ -195,12 +198,12 @@ bool ParseRecord(Store& store, const char*& cursor, const char* end, Layout layo
     const char* checked = cursor;
     uint32_t check = 0;
     bool good = false;
-    if (layout != kLayoutFirst && ReadCheckValue(cursor, end, check) && ReadLineEnd(cursor, end))
+    if (layout != kLayoutFirst && ReadCheckValue(cursor, end, check) && ReadLineEnd(cursor, end, converted))
         good = check == ComputeCRC32(record, static_cast<size_t>(checked - record));
     if (!good && layout != kLayoutChecked)
     {
         cursor = checked;
-        good = ReadLineEnd(cursor, end);
+        good = ReadLineEnd(cursor, end, converted);
     }
     int32_t intValue = 0;
     float floatValue = 0.0f;
@@ -233,8 +236,8 @@ bool WriteFileAtomically(const char* path, const char* data, size_t size, void (
 // Reads the records of a file's bytes into the store. A damaged header is read past: each record that is
 // whole and good is taken, and reading goes on at the next line after a damaged one, so a damaged value
 // of one save slot costs no other slot its progress. False when anything was not read: header, records
-// or stray bytes. Nothing past the data is read.
-bool Parse(Store& store, const char* data, size_t size)
+// or stray bytes. Line ends converted to CRLF read whole and set converted. Nothing past the data is read.
+bool Parse(Store& store, const char* data, size_t size, bool& converted)
 {
     const char* cursor = data;
     const char* end = data + size;
@@ -245,7 +248,7 @@ bool Parse(Store& store, const char* data, size_t size)
     {
         const char* version = data + nameLength;
         cursor = version + 1;
-        if ((*version == '1' || *version == '2') && ReadLineEnd(cursor, end))
+        if ((*version == '1' || *version == '2') && ReadLineEnd(cursor, end, converted))
         {
             layout = *version == '1' ? kLayoutFirst : kLayoutChecked;
             whole = true;
@@ -259,7 +262,7 @@ bool Parse(Store& store, const char* data, size_t size)
     while (cursor < end)
     {
         const char* record = cursor;
-        if (ParseRecord(store, cursor, end, layout))
+        if (ParseRecord(store, cursor, end, layout, converted))
             continue;
         whole = false;
         const void* line = std::memchr(record, '\n', static_cast<size_t>(end - record));
@@ -341,8 +344,12 @@ Store& Loaded()
     close(descriptor);
     if (!read)
         KeepDamagedFile(store, path, nullptr, "could not be read");
-    else if (!Parse(store, data.c_str(), data.size()))
+    bool converted = false;
+    if (read && !Parse(store, data.c_str(), data.size(), converted))
         KeepDamagedFile(store, path, &data, "is damaged; its whole records are read");
+    // A file whose line ends were converted is written back in the store's own form at the next sync.
+    else if (converted)
+        store.dirty = true;
     return store;
 }
 
