@@ -3,6 +3,13 @@
 #include <cstdio>
 #include <string>
 
+// The Vorbis encoder's 5.1 set-up keeps one block it never frees; the cases' and seeds' own memory is
+// still checked.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:vorbis_encode_setup_init\n";
+}
+
 // Writes the Ogg fuzzer's seed inputs into the folder given as the one argument: a plain file and chained
 // files whose second link changes the channel count or the rate.
 int main(int argc, char** argv)

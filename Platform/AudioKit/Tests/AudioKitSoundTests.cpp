@@ -18,6 +18,13 @@
 // Sounds and channels of the kit: the decoders on hand-made files, damaged files, banks and their
 // members, the channels' mixing (resampling, delays, the real-voice limit) and their END callback.
 
+// The Vorbis encoder's 5.1 set-up keeps one block it never frees; the cases' and seeds' own memory is
+// still checked.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:vorbis_encode_setup_init\n";
+}
+
 using namespace audiokit;
 
 namespace
