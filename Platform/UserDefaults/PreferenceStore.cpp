@@ -53,6 +53,10 @@ struct Store
     core::string path;
     bool pathKnown = false;
     void (*beforeRename)() = nullptr;
+    // A file that did not read whole and could not be kept yet: no sync writes over it before it is.
+    bool copyPending = false;
+    bool copyMovesFile = false; // unreadable: the file itself goes aside, else its bytes are copied
+    core::string damagedBytes;
 };
 
 Store& GetStore()
@@ -306,17 +310,32 @@ bool ReadWhole(int descriptor, core::string& data)
 
 // A file the store cannot take whole is never written over: it is kept beside the store as the newest
 // copy, and the store starts from what could be read of it.
-void KeepDamagedFile(Store& store, const char* path, const core::string* bytes, const char* what)
+bool KeepCopy(Store& store, const char* path)
 {
     MakeRoomForCopy(path);
     const core::string copy = CopyPath(path, 1);
-    const bool kept = bytes != nullptr
-                          ? WriteFileAtomically(copy.c_str(), bytes->c_str(), bytes->size(), nullptr)
-                          : std::rename(path, copy.c_str()) == 0;
+    const bool kept = store.copyMovesFile ? std::rename(path, copy.c_str()) == 0
+                                          : WriteFileAtomically(copy.c_str(), store.damagedBytes.c_str(),
+                                                                store.damagedBytes.size(), nullptr);
     if (kept)
-        LogReport(kLogModeError, 0, "Player preferences file %s %s; it is kept as %s.", path, what, copy.c_str());
+    {
+        store.copyPending = false;
+        store.damagedBytes.clear();
+    }
+    return kept;
+}
+
+void KeepDamagedFile(Store& store, const char* path, const core::string* bytes, const char* what)
+{
+    store.copyPending = true;
+    store.copyMovesFile = bytes == nullptr;
+    store.damagedBytes = bytes != nullptr ? *bytes : core::string();
+    if (KeepCopy(store, path))
+        LogReport(kLogModeError, 0, "Player preferences file %s %s; it is kept as %s.", path, what,
+                  CopyPath(path, 1).c_str());
     else
-        LogReport(kLogModeError, 0, "Player preferences file %s %s, and no copy of it could be kept.", path,
+        LogReport(kLogModeError, 0,
+                  "Player preferences file %s %s, and no copy of it could be kept; it is not written over.", path,
                   what);
     // The next sync writes what was read in the store's own form.
     store.dirty = true;
@@ -514,6 +533,12 @@ bool Sync()
     const char* path = StorePath(store);
     if (!store.dirty || path == nullptr)
         return true;
+    if (store.copyPending && !KeepCopy(store, path))
+    {
+        LogReport(kLogModeError, 0, "Player preferences are not written over %s: no copy of it could be kept.",
+                  path);
+        return false;
+    }
     core::string data(kHeader, kMemTempAlloc);
     for (const auto& entry : store.values)
     {
@@ -548,6 +573,8 @@ void ReloadForTests()
     store.dirty = false;
     store.pathKnown = false;
     store.path.clear();
+    store.copyPending = false;
+    store.damagedBytes.clear();
 }
 
 void CountFolderSyncsForTests(int* counter)

@@ -231,6 +231,40 @@ TEST_F(PreferenceStore, OnlyTheNewestCopiesOfDamagedFilesAreKept)
     EXPECT_FALSE(fs::exists(path + ".damaged-4"));
 }
 
+// While no copy of a damaged file can be kept (every copy's name taken by a folder that cannot move), no
+// sync writes over it; once one can, the copy is kept and the store written.
+TEST_F(PreferenceStore, ADamagedFileIsNotWrittenOverUntilItsCopyIsKept)
+{
+    const std::string path = PlayerPrefs::GetStoreFilePath();
+    const std::string damaged = "PlimoPreferences 1\ni 1 a 1 1\nbroken\n";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+    for (int number = 1; number <= 3; ++number)
+    {
+        const fs::path folder = path + ".damaged-" + std::to_string(number);
+        fs::create_directories(folder / "held");
+    }
+    PlayerPrefs::ReloadForTests();
+    {
+        LogCapture capture;
+        EXPECT_EQ(PlayerPrefs::GetInt("a", 0), 1);
+        PlayerPrefs::SetInt("b", 2);
+        EXPECT_FALSE(PlayerPrefs::Sync());
+        EXPECT_EQ(capture.Entries().size(), 2u);
+    }
+    EXPECT_EQ(FileText(), damaged);
+
+    for (int number = 1; number <= 3; ++number)
+        fs::remove_all(path + ".damaged-" + std::to_string(number));
+    EXPECT_TRUE(PlayerPrefs::Sync());
+    std::ifstream copy(path + ".damaged-1", std::ios::binary);
+    std::stringstream text;
+    text << copy.rdbuf();
+    EXPECT_EQ(text.str(), damaged);
+    PlayerPrefs::ReloadForTests();
+    EXPECT_EQ(PlayerPrefs::GetInt("a", 0), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("b", 0), 2);
+}
+
 // A FIFO or a folder where the file should be is refused at once (a FIFO opened for reading would wait
 // for a writer) and moved aside; the store starts empty and its sync writes a file in its place. A FIFO
 // at the temporary name is no obstacle either.
