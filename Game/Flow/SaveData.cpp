@@ -159,7 +159,9 @@ int32_t ReadSaveIndex(Ref<System::String> key)
     if (value >= 0)
         return value;
     const int32_t newest = NewestSlot();
-    LogDamaged(key, (" holds no save slot; the newest slot found, " + std::to_string(newest) + ", goes on.").c_str());
+    LogDamaged(
+        key,
+        (" holds no save slot; the newest slot found, " + std::to_string(newest) + ", goes on.").c_str());
     return newest;
 }
 } // namespace
@@ -408,7 +410,8 @@ void SaveData::Awake()
     Vitality = ReadInt(get_VitalityKey(), 5, 0, cap);
     Intellect = ReadInt(get_IntellectKey(), 5, 0, cap);
     Luck = ReadInt(get_LuckKey(), 5, 0, cap);
-    Experience = ReadInt(get_ExperienceKey(), 0, 0, LevelThresholds->get_Count() > 0 ? LastThreshold() : INT32_MAX);
+    Experience =
+        ReadInt(get_ExperienceKey(), 0, 0, LevelThresholds->get_Count() > 0 ? LastThreshold() : INT32_MAX);
     if (PlayerPrefs::HasKey(get_FlaggedKey()))
     {
         Ref<brenic::Array<Ref<System::String>>> names = PrefsArrays::GetStringArray(get_FlaggedKey());

@@ -469,12 +469,18 @@ const uint8_t* VorbisToWavOrder(int channels)
     static const uint8_t kEight[] = {0, 2, 1, 7, 5, 6, 3, 4};
     switch (channels)
     {
-        case 3: return kThree;
-        case 5: return kFive;
-        case 6: return kSix;
-        case 7: return kSeven;
-        case 8: return kEight;
-        default: return nullptr;
+    case 3:
+        return kThree;
+    case 5:
+        return kFive;
+    case 6:
+        return kSix;
+    case 7:
+        return kSeven;
+    case 8:
+        return kEight;
+    default:
+        return nullptr;
     }
 }
 

@@ -335,8 +335,8 @@ void KeepDamagedFile(Store& store, const char* path, const core::string* bytes, 
                   CopyPath(path, 1).c_str());
     else
         LogReport(kLogModeError, 0,
-                  "Player preferences file %s %s, and no copy of it could be kept; it is not written over.", path,
-                  what);
+                  "Player preferences file %s %s, and no copy of it could be kept; it is not written over.",
+                  path, what);
     // The next sync writes what was read in the store's own form.
     store.dirty = true;
 }
@@ -479,7 +479,8 @@ int32_t GetInt(const char* key, int32_t defaultValue)
 {
     const StoredValue* value = Find(key);
     int32_t number = 0;
-    if (value == nullptr || value->kind != kIntValue || !ParseInt(value->text.c_str(), value->text.size(), number))
+    if (value == nullptr || value->kind != kIntValue ||
+        !ParseInt(value->text.c_str(), value->text.size(), number))
         return defaultValue;
     return number;
 }
@@ -535,8 +536,8 @@ bool Sync()
         return true;
     if (store.copyPending && !KeepCopy(store, path))
     {
-        LogReport(kLogModeError, 0, "Player preferences are not written over %s: no copy of it could be kept.",
-                  path);
+        LogReport(kLogModeError, 0,
+                  "Player preferences are not written over %s: no copy of it could be kept.", path);
         return false;
     }
     core::string data(kHeader, kMemTempAlloc);

@@ -190,7 +190,8 @@ TEST(GamePlayer, TheGameStartsOnADamagedSave)
         for (const char* unexpected : {"Exception", "ERROR: AddressSanitizer", "runtime error"})
             EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
         // Numbers that are none are damaged records too: the file is kept beside the store, said once.
-        EXPECT_EQ(CountOf(run.output, "is damaged; its whole records are read; it is kept as"), 1u) << run.output;
+        EXPECT_EQ(CountOf(run.output, "is damaged; its whole records are read; it is kept as"), 1u)
+            << run.output;
     }
 }
 
@@ -206,7 +207,7 @@ TEST(GamePlayer, EveryIntactSlotOfADamagedSaveOutlivesTheRun)
     const fs::path copy = store.string() + ".damaged-1";
     // Two games: slot 1, then slot 2, the one in play.
     const std::vector<std::string> slots = {
-        StoreRecord('i', "Save1.Difficulty", "0"), StoreRecord('i', "Save1.Experience", "120"),
+        StoreRecord('i', "Save1.Difficulty", "0"),  StoreRecord('i', "Save1.Experience", "120"),
         StoreRecord('f', "Save1.Health", "0x1p-1"), StoreRecord('i', "Save1.State", "1"),
         StoreRecord('i', "Save1.Strength", "7"),    StoreRecord('i', "Save2.Difficulty", "2"),
         StoreRecord('i', "Save2.Experience", "40"), StoreRecord('f', "Save2.Health", "0x1.8p-1"),
@@ -229,7 +230,7 @@ TEST(GamePlayer, EveryIntactSlotOfADamagedSaveOutlivesTheRun)
     const struct
     {
         const char* name;
-        std::string file; // empty: a FIFO
+        std::string file;  // empty: a FIFO
         bool kept;         // the store could not read it whole: a copy is kept
         size_t lostRecord; // the slot record the damage itself destroyed; past the end: none
     } cases[] = {
@@ -250,7 +251,8 @@ TEST(GamePlayer, EveryIntactSlotOfADamagedSaveOutlivesTheRun)
             WriteBytes(store, std::vector<uint8_t>(c.file.begin(), c.file.end()));
         const PlayerRun run = RunPlayer(fs::path(PLIMO_GAME_BUNDLE), "-batchmode -frames 60");
         EXPECT_EQ(0, run.status) << run.output;
-        EXPECT_NE(run.output.find("UnloadTime"), std::string::npos) << "the first scene loads\n" << run.output;
+        EXPECT_NE(run.output.find("UnloadTime"), std::string::npos) << "the first scene loads\n"
+                                                                    << run.output;
         for (const char* unexpected : {"Exception", "ERROR: AddressSanitizer", "runtime error"})
             EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
         // The file that did not read whole is kept as it was; the store holds what could be read.

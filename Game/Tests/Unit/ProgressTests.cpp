@@ -339,7 +339,8 @@ TEST(SaveData, SlotValuesOutsideTheirRangesLoadAsTheirDefaults)
                                     [key](const std::string& line) { return line.rfind(key, 0) == 0; }))
                 << key;
         EXPECT_FALSE(std::any_of(errors.begin(), errors.end(),
-                                 [](const std::string& line) { return line.find("Intellect") != std::string::npos; }));
+                                 [](const std::string& line)
+                                 { return line.find("Intellect") != std::string::npos; }));
         save->Save();
         EXPECT_EQ(PlayerPrefs::GetInt(Text("Save1.Strength"), -1), 5);
         EXPECT_EQ(PlayerPrefs::GetFloat(Text("Save1.Health"), -1.0f), 1.0f);

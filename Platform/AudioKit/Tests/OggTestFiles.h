@@ -52,7 +52,8 @@ inline std::vector<uint8_t> SineOgg(const std::vector<double>& channelHz, int ra
             float** buffer = vorbis_analysis_buffer(&dsp, count);
             for (int c = 0; c < channels; ++c)
                 for (int f = 0; f < count; ++f)
-                    buffer[c][f] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * channelHz[c] * (at + f) / rate));
+                    buffer[c][f] =
+                        static_cast<float>(0.5 * std::sin(2.0 * M_PI * channelHz[c] * (at + f) / rate));
         }
         vorbis_analysis_wrote(&dsp, count);
         while (vorbis_analysis_blockout(&dsp, &block) == 1)

@@ -178,7 +178,8 @@ TEST_F(PreferenceStore, DamagedFilesKeepTheirGoodRecordsAndACopyWithOneError)
         {"an unknown kind", oldHeader + "x 1 a 1 1\ni 1 b 1 2\n", -1, 2, true},
         {"an empty integer", oldHeader + "i 1 a 0 \ni 1 b 1 2\n", -1, 2, true},
         {"an integer past 32 bits", oldHeader + "i 1 a 11 99999999999\ni 1 b 1 2\n", -1, 2, true},
-        {"stray bytes between whole records", oldHeader + "i 1 a 1 1\n\x01\x02 junk\ni 1 b 1 2\n", 1, 2, true},
+        {"stray bytes between whole records", oldHeader + "i 1 a 1 1\n\x01\x02 junk\ni 1 b 1 2\n", 1, 2,
+         true},
     };
     const std::string copy = std::string(PlayerPrefs::GetStoreFilePath()) + ".damaged-1";
     for (const Case& c : cases)

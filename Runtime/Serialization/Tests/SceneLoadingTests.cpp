@@ -473,9 +473,10 @@ TEST_F(SceneLoadingTest, AnUnreadableLevelFileIsReportedAndTheSceneStillLoads)
     EXPECT_EQ(m_Scenes->GetLoadingSceneCount(), 0u);
     EXPECT_EQ(Object::FindInstanceIDInMap(replacedID), nullptr);
     EXPECT_EQ(CountConsole("UnloadTime: "), 1);
-    EXPECT_TRUE(m_Log.Contains(std::string("Scene 'Assets/Battle.plimo' couldn't be loaded because its level file '") +
-                                   missing.c_str() + "' is missing.",
-                               kLogModeError));
+    EXPECT_TRUE(m_Log.Contains(
+        std::string("Scene 'Assets/Battle.plimo' couldn't be loaded because its level file '") +
+            missing.c_str() + "' is missing.",
+        kLogModeError));
     EXPECT_EQ(m_Log.Entries().size(), 1u);
     m_Log.Clear();
     scene->Release();

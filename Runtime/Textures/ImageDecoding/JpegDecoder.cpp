@@ -126,7 +126,8 @@ bool IsCmyk(const jpeg_decompress_struct* info)
 
 // One row of CMYK (the library turns YCCK into it) as the target's colour layout. Files with an Adobe
 // marker store the inks inverted, as Photoshop writes them.
-void CmykRowToColour(const uint8_t* cmyk, uint8_t* out, uint32_t width, J_COLOR_SPACE colorSpace, bool inverted)
+void CmykRowToColour(const uint8_t* cmyk, uint8_t* out, uint32_t width, J_COLOR_SPACE colorSpace,
+                     bool inverted)
 {
     for (uint32_t x = 0; x < width; ++x, cmyk += 4)
     {
@@ -139,11 +140,21 @@ void CmykRowToColour(const uint8_t* cmyk, uint8_t* out, uint32_t width, J_COLOR_
         const uint8_t b = static_cast<uint8_t>((y * k + 127) / 255);
         switch (colorSpace)
         {
-        case JCS_EXT_BGR: *out++ = b, *out++ = g, *out++ = r; break;
-        case JCS_EXT_RGBA: *out++ = r, *out++ = g, *out++ = b, *out++ = 255; break;
-        case JCS_EXT_BGRA: *out++ = b, *out++ = g, *out++ = r, *out++ = 255; break;
-        case JCS_EXT_ARGB: *out++ = 255, *out++ = r, *out++ = g, *out++ = b; break;
-        default: *out++ = r, *out++ = g, *out++ = b; break;
+        case JCS_EXT_BGR:
+            *out++ = b, *out++ = g, *out++ = r;
+            break;
+        case JCS_EXT_RGBA:
+            *out++ = r, *out++ = g, *out++ = b, *out++ = 255;
+            break;
+        case JCS_EXT_BGRA:
+            *out++ = b, *out++ = g, *out++ = r, *out++ = 255;
+            break;
+        case JCS_EXT_ARGB:
+            *out++ = 255, *out++ = r, *out++ = g, *out++ = b;
+            break;
+        default:
+            *out++ = r, *out++ = g, *out++ = b;
+            break;
         }
     }
 }
@@ -229,9 +240,10 @@ void JpegDecoder::Decode(uint8_t* destination, int32_t rowBytes, bool flipVertic
     if (m_Failed || m_Decompressor == nullptr)
         return;
     const J_COLOR_SPACE colorSpace = OutputColorSpace(format);
-    uint8_t* cmykRow = IsCmyk(m_Decompressor)
-                           ? static_cast<uint8_t*>(AllocateWithLabel(static_cast<size_t>(m_Width) * 4, 16, kMemTempAlloc))
-                           : nullptr;
+    uint8_t* cmykRow =
+        IsCmyk(m_Decompressor)
+            ? static_cast<uint8_t*>(AllocateWithLabel(static_cast<size_t>(m_Width) * 4, 16, kMemTempAlloc))
+            : nullptr;
     const bool read = destination != nullptr && colorSpace != JCS_UNKNOWN &&
                       ReadJpegRows(m_Decompressor, m_ErrorManager, colorSpace, destination, rowBytes,
                                    flipVertically, m_Width, m_Height, cmykRow);

@@ -271,7 +271,7 @@ TEST(JpegDecoding, InkColourFilesDecodeToTheirColours)
             TextureFormat format;
             int r, g, b, a; // byte offsets; -1: none
         } layouts[] = {
-            {kTexFormatRGB24, 0, 1, 2, -1},   {kTexFormatBGR24, 2, 1, 0, -1},  {kTexFormatRGBA32, 0, 1, 2, 3},
+            {kTexFormatRGB24, 0, 1, 2, -1}, {kTexFormatBGR24, 2, 1, 0, -1}, {kTexFormatRGBA32, 0, 1, 2, 3},
             {kTexFormatBGRA32, 2, 1, 0, 3}, {kTexFormatARGB32, 1, 2, 3, 0},
         };
         for (const auto& layout : layouts)
@@ -284,7 +284,8 @@ TEST(JpegDecoding, InkColourFilesDecodeToTheirColours)
             for (int column = 0; column < 4; ++column)
             {
                 // The middle of each column, away from the blocks' edges.
-                const uint8_t* pixel = &decoded.pixels[(static_cast<size_t>(3) * 16 + column * 4 + 2) * bytes];
+                const uint8_t* pixel =
+                    &decoded.pixels[(static_cast<size_t>(3) * 16 + column * 4 + 2) * bytes];
                 EXPECT_NEAR(columns[column].rgb[0], pixel[layout.r], 8) << column;
                 EXPECT_NEAR(columns[column].rgb[1], pixel[layout.g], 8) << column;
                 EXPECT_NEAR(columns[column].rgb[2], pixel[layout.b], 8) << column;

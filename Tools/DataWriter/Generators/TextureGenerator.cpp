@@ -151,7 +151,8 @@ bool ReadPicture(GeneratorReader& reader, GeneratedImage& image)
     if (!FindDataWriterInputFile(name, path))
         return reader.Fail("file", "names no input file given to the writer (\"" + name + "\")");
     std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
     if (!file.good() && !file.eof())
         return reader.Fail("file", "cannot be read (\"" + path + "\")");
     PngDecoder decoder;

@@ -420,7 +420,8 @@ TEST(TextureGenerator, PNGInputFilesGiveTheEngineDecodersPixels)
         const GeneratedImage image = Picture(R"({"kind": "png", "file": "TextureGeneratorInput"})", 2, 1);
         for (int x = 0; x < 2; ++x)
             for (int channel = 0; channel < 4; ++channel)
-                EXPECT_EQ(std::lround(image.At(x, 0)[channel] * 255.0f), expected[size_t(x) * 4 + size_t(channel)])
+                EXPECT_EQ(std::lround(image.At(x, 0)[channel] * 255.0f),
+                          expected[size_t(x) * 4 + size_t(channel)])
                     << x << " " << channel;
         // The 16-bit middle grey is 128, not a brightened 186; an untagged 8-bit grey stays itself.
         if (c.file == cases[0].file || c.file == cases[3].file)

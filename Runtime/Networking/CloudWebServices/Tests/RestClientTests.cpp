@@ -142,7 +142,8 @@ TEST_F(RestClientTest, TheCodeAndProgressOfARequestInFlight)
 // Revalidation: the file of the last download stays unless a 2xx answer brings a body.
 TEST_F(RestClientTest, RevalidatedDownloadsKeepTheLastGoodFile)
 {
-    LoopbackRoute cut = Answer("/cut", 200, "{ \"enabled\": true, \"padding\": \"0123456789\" }", {{"ETag", "\"cut\""}});
+    LoopbackRoute cut =
+        Answer("/cut", 200, "{ \"enabled\": true, \"padding\": \"0123456789\" }", {{"ETag", "\"cut\""}});
     cut.closeAfterBytes = 5;
     StartServer({Answer("/not-modified", 304, "", {{"ETag", "\"abc\""}}), Answer("/no-etag", 200, "fresh"),
                  Answer("/server-error", 500, "<html>error page</html>", {{"ETag", "\"err\""}}),
@@ -161,7 +162,8 @@ TEST_F(RestClientTest, RevalidatedDownloadsKeepTheLastGoodFile)
         int code;
     };
     const Case cases[] = {
-        {"304 without body", "/not-modified", "\"abc\"", "last good", "\"abc\"", "\"abc\"", false, false, 304},
+        {"304 without body", "/not-modified", "\"abc\"", "last good", "\"abc\"", "\"abc\"", false, false,
+         304},
         {"no ETag", "/no-etag", nullptr, "fresh", "", "", true, false, 200},
         {"error page", "/server-error", "\"abc\"", "last good", "\"err\"", "", true, true, 500},
         {"new version", "/new", "\"abc\"", "new content", "\"def\"", "\"def\"", true, false, 200},
@@ -203,9 +205,10 @@ TEST_F(RestClientTest, ADownloadReplacesTheFileOnlyWhenItsAnswerIsWhole)
         bool failed;
     } cases[] = {
         {"14 bytes of an announced 1000000",
-         "HTTP/1.0 200 OK\r\nContent-Length: 1000000\r\nETag: \"big\"\r\n\r\n{ \"enabled\": ", "last good", true},
-        {"a whole answer", "HTTP/1.0 200 OK\r\nContent-Length: 13\r\nETag: \"new\"\r\n\r\n{ \"enabled\": ", "{ \"enabled\": ",
-         false},
+         "HTTP/1.0 200 OK\r\nContent-Length: 1000000\r\nETag: \"big\"\r\n\r\n{ \"enabled\": ", "last good",
+         true},
+        {"a whole answer", "HTTP/1.0 200 OK\r\nContent-Length: 13\r\nETag: \"new\"\r\n\r\n{ \"enabled\": ",
+         "{ \"enabled\": ", false},
     };
     for (const auto& c : cases)
     {
@@ -223,8 +226,8 @@ TEST_F(RestClientTest, ADownloadReplacesTheFileOnlyWhenItsAnswerIsWhole)
         EXPECT_EQ(fstest::ReadFile(file), "last good") << "the answer is under way";
         server.Send(c.answer.substr(c.answer.size() - 6));
         server.Close();
-        ASSERT_TRUE(cloudtest::WaitUntil(
-            [&] { return downloader.IsDone() && downloader.GetClient().IsDone(); }));
+        ASSERT_TRUE(
+            cloudtest::WaitUntil([&] { return downloader.IsDone() && downloader.GetClient().IsDone(); }));
         downloader.CheckETag();
         EXPECT_EQ(downloader.IsFailed(), c.failed);
         EXPECT_EQ(fstest::ReadFile(file), c.fileAfter);
