@@ -32,13 +32,13 @@ fs::path SessionPreferenceFile(const fs::path& home)
     return home / "plimo3d" / "Library" / "Preferences" / "plimo.playerprefs";
 }
 
-// The store's records, "<kind> <key length> <key> <value length> <value>\n" after its header line, as
-// kind followed by the value.
+// The store's records, "<kind> <key length> <key> <value length> <value> <check value>\n" after its
+// header line, as kind followed by the value.
 std::map<std::string, std::string> ReadSessionPreferences(const fs::path& home)
 {
     std::map<std::string, std::string> values;
     const std::string text = ReadText(SessionPreferenceFile(home));
-    const std::string header = "PlimoPreferences 1\n";
+    const std::string header = "PlimoPreferences 2\n";
     EXPECT_EQ(text.compare(0, header.size(), header), 0) << text;
     size_t at = header.size();
     while (at < text.size())
@@ -52,7 +52,7 @@ std::map<std::string, std::string> ReadSessionPreferences(const fs::path& home)
         const size_t valueLength = std::stoul(text.substr(next));
         next = text.find(' ', next) + 1;
         values[key] = std::string(1, kind) + text.substr(next, valueLength);
-        at = next + valueLength + 1;
+        at = next + valueLength + 10;
     }
     return values;
 }

@@ -19,6 +19,7 @@
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Runtime.h"
 
+#include <cstdint>
 #include <string>
 
 using brenic::Ref;
@@ -84,19 +85,102 @@ Ref<SaveData> SaveData::get_Instance()
     return instance;
 }
 
-Ref<System::String> SaveData::FormatKey(const char* format)
+namespace
 {
-    int32_t index = get_SaveIndex();
+Ref<System::String> FormatKeyFor(const char* format, int32_t index)
+{
     Ref<brenic::Array<Ref<System::Object>>> args = brenic::NewArrayOf<Ref<System::Object>>(1);
     (*args)[0] = Ref<System::Object>::FromObject(brenic::BoxValue(brenic::ClassOf<int32_t>(), &index));
     return brenic::FormatComposite(Strings::FromUtf8(format), args);
 }
 
+void LogDamaged(Ref<System::String> key, const char* what)
+{
+    PE::Debug::LogError(Ref<System::Object>(Strings::Concat(key, Strings::FromUtf8(what))));
+}
+
+// An integer of a slot within its range. A missing key gives the default silently; a value of another
+// kind or out of the range is damage, logged, and gives the default too, so no 0 or wrapped number
+// becomes progress that the next save writes back.
+int32_t ReadInt(Ref<System::String> key, int32_t defaultValue, int32_t low, int32_t high)
+{
+    if (!PlayerPrefs::HasKey(key))
+        return defaultValue;
+    const int32_t value = PlayerPrefs::GetInt(key, INT32_MIN);
+    if (value == INT32_MIN && PlayerPrefs::GetInt(key, INT32_MAX) == INT32_MAX)
+    {
+        LogDamaged(key, " holds no integer; its default is used.");
+        return defaultValue;
+    }
+    if (value < low || value > high)
+    {
+        LogDamaged(key, (" holds " + std::to_string(value) + ", outside " + std::to_string(low) + " to " +
+                         std::to_string(high) + "; its default is used.")
+                            .c_str());
+        return defaultValue;
+    }
+    return value;
+}
+
+// The slots a game writes at its start; a slot with none of them was never played.
+bool SlotExists(int32_t index)
+{
+    for (const char* format : {"Save{0}.Difficulty", "Save{0}.State", "Save{0}.Strength", "Save{0}.Items"})
+        if (PlayerPrefs::HasKey(FormatKeyFor(format, index)))
+            return true;
+    return false;
+}
+
+// The newest slot: indices only grow, one per new game, so it is the highest one played. A few unplayed
+// indices in a row end the search.
+int32_t NewestSlot()
+{
+    int32_t newest = 0;
+    for (int32_t index = 1, misses = 0; misses < 16 && index < INT32_MAX; ++index)
+    {
+        if (SlotExists(index))
+        {
+            newest = index;
+            misses = 0;
+        }
+        else
+            ++misses;
+    }
+    return newest;
+}
+
+// The slot index as saved; when it is damaged (another kind, negative or past 32 bits) the newest slot
+// played goes on, so no earlier game is played and written over and no slot is lost.
+int32_t ReadSaveIndex(Ref<System::String> key)
+{
+    if (!PlayerPrefs::HasKey(key))
+        return 0;
+    const int32_t value = PlayerPrefs::GetInt(key, -1);
+    if (value >= 0)
+        return value;
+    const int32_t newest = NewestSlot();
+    LogDamaged(
+        key,
+        (" holds no save slot; the newest slot found, " + std::to_string(newest) + ", goes on.").c_str());
+    return newest;
+}
+} // namespace
+
+Ref<System::String> SaveData::FormatKey(const char* format)
+{
+    return FormatKeyFor(format, get_SaveIndex());
+}
+
 int32_t SaveData::get_SaveIndex()
 {
     if (saveIndex < 0)
-        saveIndex = PlayerPrefs::GetInt(get_SaveIndexKey(), 0);
+        saveIndex = ReadSaveIndex(get_SaveIndexKey());
     return saveIndex;
+}
+
+void SaveData::ReloadSaveIndexForTests()
+{
+    saveIndex = -1;
 }
 
 void SaveData::set_SaveIndex(int32_t value)
@@ -107,7 +191,7 @@ void SaveData::set_SaveIndex(int32_t value)
 
 int32_t SaveData::get_State()
 {
-    return PlayerPrefs::GetInt(get_StateKey(), 0);
+    return ReadInt(get_StateKey(), 0, 0, 4);
 }
 
 void SaveData::set_State(int32_t value)
@@ -127,7 +211,7 @@ void SaveData::set_TutorialValue(int32_t value)
 
 int32_t SaveData::get_Difficulty()
 {
-    return PlayerPrefs::GetInt(get_DifficultyKey(), 0);
+    return ReadInt(get_DifficultyKey(), 0, 0, 2);
 }
 
 void SaveData::set_Difficulty(int32_t value)
@@ -318,13 +402,16 @@ Ref<PlayerCharacter> SaveData::get_Player()
 
 void SaveData::Awake()
 {
-    Standing = PlayerPrefs::GetInt(get_StandingKey(), 0);
-    Strength = PlayerPrefs::GetInt(get_StrengthKey(), 5);
-    Agility = PlayerPrefs::GetInt(get_AgilityKey(), 5);
-    Vitality = PlayerPrefs::GetInt(get_VitalityKey(), 5);
-    Intellect = PlayerPrefs::GetInt(get_IntellectKey(), 5);
-    Luck = PlayerPrefs::GetInt(get_LuckKey(), 5);
-    Experience = PlayerPrefs::GetInt(get_ExperienceKey(), 0);
+    // Each attribute stays within the character screen's cap; experience stops at the last threshold.
+    const int32_t cap = SecondBase > 5 ? SecondBase : 5;
+    Standing = ReadInt(get_StandingKey(), 0, -10, 10);
+    Strength = ReadInt(get_StrengthKey(), 5, 0, cap);
+    Agility = ReadInt(get_AgilityKey(), 5, 0, cap);
+    Vitality = ReadInt(get_VitalityKey(), 5, 0, cap);
+    Intellect = ReadInt(get_IntellectKey(), 5, 0, cap);
+    Luck = ReadInt(get_LuckKey(), 5, 0, cap);
+    Experience =
+        ReadInt(get_ExperienceKey(), 0, 0, LevelThresholds->get_Count() > 0 ? LastThreshold() : INT32_MAX);
     if (PlayerPrefs::HasKey(get_FlaggedKey()))
     {
         Ref<brenic::Array<Ref<System::String>>> names = PrefsArrays::GetStringArray(get_FlaggedKey());
@@ -370,7 +457,13 @@ void SaveData::SetCharacter(Ref<PlayerCharacter> character)
             character->Equip(held->get_Item(index));
         }
     }
-    const float fraction = PlayerPrefs::GetFloat(get_HealthKey(), 1.0f);
+    float fraction = PlayerPrefs::GetFloat(get_HealthKey(), 1.0f);
+    // A fraction of the maximum: anything else (NaN, below 0, above 1) is damage.
+    if (!(fraction >= 0.0f && fraction <= 1.0f))
+    {
+        LogDamaged(get_HealthKey(), " holds no fraction of the health; full health is used.");
+        fraction = 1.0f;
+    }
     character->RestoreHealth(static_cast<float>(Vitality) * HealthPerVitality, fraction);
     RaiseEvent(CharacterAttached, self, Ref<Character>(character));
 }

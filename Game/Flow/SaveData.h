@@ -39,6 +39,8 @@ public:
 
     static int32_t get_SaveIndex();
     static void set_SaveIndex(int32_t value);
+    // The next read takes the slot index from the preferences again, as a new run does.
+    static void ReloadSaveIndexForTests();
     static int32_t get_State();
     static void set_State(int32_t value);
     // How far the save slot got in the tutorial: 0 not started, 1 its first part done, 4 finished.

@@ -2,6 +2,7 @@
 
 #include "Platform/AudioKit/AudioKitMemory.h"
 #include "Platform/AudioKit/AudioKitState.h"
+#include "Platform/AudioKit/TrackerRandom.h"
 
 #include <vorbis/vorbisfile.h>
 #include <xmp.h>
@@ -457,6 +458,32 @@ long OggTell(void* source)
     return static_cast<long>(static_cast<ByteSource*>(source)->Tell());
 }
 
+// For each WAV channel (front left, front right, centre, low frequency, back, side), the Vorbis channel
+// that holds it; null where the two orders agree.
+const uint8_t* VorbisToWavOrder(int channels)
+{
+    static const uint8_t kThree[] = {0, 2, 1};
+    static const uint8_t kFive[] = {0, 2, 1, 3, 4};
+    static const uint8_t kSix[] = {0, 2, 1, 5, 3, 4};
+    static const uint8_t kSeven[] = {0, 2, 1, 6, 5, 3, 4};
+    static const uint8_t kEight[] = {0, 2, 1, 7, 5, 6, 3, 4};
+    switch (channels)
+    {
+    case 3:
+        return kThree;
+    case 5:
+        return kFive;
+    case 6:
+        return kSix;
+    case 7:
+        return kSeven;
+    case 8:
+        return kEight;
+    default:
+        return nullptr;
+    }
+}
+
 class OggDecoder : public Decoder
 {
 public:
@@ -477,15 +504,31 @@ public:
         if (ov_open_callbacks(source, &m_File, nullptr, 0, callbacks) != 0)
             return kErrFileBad;
         m_Open = true;
-        const vorbis_info* info = ov_info(&m_File, -1);
-        const ogg_int64_t total = ov_pcm_total(&m_File, -1);
-        if (info == nullptr || info->channels < 1 || info->channels > 16 || info->rate < 1000 || total < 0)
+        const vorbis_info* info = ov_info(&m_File, 0);
+        if (info == nullptr || info->channels < 1 || info->channels > 16 || info->rate < 1000)
             return kErrFileBad;
         type = kSoundTypeOgg;
         format = kFormatPCM16;
         channels = info->channels;
         rate = static_cast<int>(info->rate);
         bits = 16;
+        // A chained file plays its links while they keep the first one's channels and rate: the sound has
+        // one format, and a link of another ends it.
+        ogg_int64_t total = 0;
+        m_Links = 0;
+        for (long link = 0; link < ov_streams(&m_File); ++link)
+        {
+            const vorbis_info* linkInfo = ov_info(&m_File, static_cast<int>(link));
+            const ogg_int64_t linkTotal = ov_pcm_total(&m_File, static_cast<int>(link));
+            if (linkInfo == nullptr || linkInfo->channels != channels || linkInfo->rate != info->rate ||
+                linkTotal < 0)
+                break;
+            total += linkTotal;
+            ++m_Links;
+        }
+        // Opening a chained file reads its last link's headers and leaves the first read in that link.
+        if (m_Links == 0 || ov_pcm_seek(&m_File, 0) != 0)
+            return kErrFileBad;
         lengthFrames = static_cast<uint64_t>(total);
         return kOK;
     }
@@ -497,19 +540,23 @@ public:
         {
             float** pcm = nullptr;
             const long got = ov_read_float(&m_File, &pcm, static_cast<int>(count - done), &m_Section);
-            if (got <= 0)
+            // The frames of a link past the sound's format are not its own.
+            if (got <= 0 || m_Section < 0 || m_Section >= m_Links)
                 break;
             const int count = channels;
             float* into = frames + static_cast<size_t>(done) * count;
             if (count == 1)
                 std::memcpy(into, pcm[0], sizeof(float) * static_cast<size_t>(got));
             else
+            {
+                const uint8_t* order = VorbisToWavOrder(count);
                 for (int c = 0; c < count; ++c)
                 {
-                    const float* from = pcm[c];
+                    const float* from = pcm[order != nullptr ? order[c] : c];
                     for (long f = 0; f < got; ++f)
                         into[f * count + c] = from[f];
                 }
+            }
             done += static_cast<unsigned>(got);
         }
         return done;
@@ -525,6 +572,8 @@ private:
     OggVorbis_File m_File = {};
     bool m_Open = false;
     int m_Section = 0;
+    // The leading links in the first one's format.
+    long m_Links = 0;
 };
 
 // The tags a four-character MOD signature at byte 1080 may hold: the common ones and the channel counts
@@ -599,6 +648,7 @@ public:
         m_Source = source;
         if (!IsTrackerModule(*source) || source->Seek(0) != kOK)
             return kErrFormat;
+        TrackerRandomScope random(m_Random);
         m_Context = xmp_create_context();
         if (m_Context == nullptr)
             return kErrMemory;
@@ -620,12 +670,17 @@ public:
         return kOK;
     }
 
-    unsigned Read(float* frames, unsigned count) override { return Render(frames, count); }
+    unsigned Read(float* frames, unsigned count) override
+    {
+        TrackerRandomScope random(m_Random);
+        return Render(frames, count);
+    }
 
     bool Seek(uint64_t frame) override
     {
         if (frame > lengthFrames)
             return false;
+        TrackerRandomScope random(m_Random);
         // The player only runs forward: an earlier frame renders again from the start.
         if (frame < m_Frame && !Restart())
             return false;
@@ -641,6 +696,8 @@ private:
     {
         if (m_Playing)
             xmp_end_player(m_Context);
+        // From the start the variations are drawn again as on the first pass.
+        m_Random = kTrackerRandomSeed;
         m_Playing = xmp_start_player(m_Context, rate, 0) == 0;
         m_Frame = 0;
         m_Pending = 0;
@@ -705,6 +762,7 @@ private:
     unsigned m_Pending = 0;
     unsigned m_PendingAt = 0;
     xmp_frame_info m_Info = {};
+    uint32_t m_Random = kTrackerRandomSeed;
 };
 
 // Asks the owner for bytes in its own format and converts them; the owner's set-position callback

@@ -4,7 +4,9 @@
 
 // Stands in for the platform's user defaults that hold the player preferences: a file in the sandbox's
 // Library/Preferences folder, replaced atomically on every sync. Integers, floats and strings keep
-// their kinds. Main thread only.
+// their kinds. A file that does not read whole (damaged, unreadable, not a regular file) is never written
+// over: it is kept beside the store as "<file>.damaged-1", the newest of up to three copies, and the store
+// starts from its whole records. Main thread only.
 
 namespace PlayerPrefs
 {
@@ -22,7 +24,8 @@ const char* GetStoreFilePath();
 bool SetInt(const char* key, int32_t value);
 bool SetFloat(const char* key, float value);
 bool SetString(const char* key, const char* value);
-// The stored value of that kind, else the default. A string result is the store's own, valid until the
+// The stored value of that kind, else the default (also for an integer's text that is not a 32-bit
+// number, which only a damaged file holds). A string result is the store's own, valid until the
 // key changes.
 int32_t GetInt(const char* key, int32_t defaultValue);
 float GetFloat(const char* key, float defaultValue);

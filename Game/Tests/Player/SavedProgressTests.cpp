@@ -1,7 +1,11 @@
 #include "Game/Tests/Player/GameTestScenes.h"
+#include "Runtime/Core/Utilities/CRC32.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -75,7 +79,18 @@ std::string ProgressRig()
     return rig + "]";
 }
 
-// The store's record of the key with its value replaced: "s <key length> <key> <value length> <value>\n".
+// A record as the store writes it: "<kind> <key length> <key> <value length> <value> <CRC-32>\n".
+std::string StoreRecord(char kind, const std::string& key, const std::string& value)
+{
+    const std::string record = std::string(1, kind) + " " + std::to_string(key.size()) + " " + key + " " +
+                               std::to_string(value.size()) + " " + value;
+    char check[16];
+    std::snprintf(check, sizeof check, " %08x\n", ComputeCRC32(record.data(), record.size()));
+    return record + check;
+}
+
+// The store's record of the key with its value replaced and its check value made again, as a writer
+// with a fault of its own would leave it: "s <key length> <key> <value length> <value> <check>\n".
 std::string WithStoredString(std::string store, const std::string& key, const std::string& value)
 {
     const std::string head = "s " + std::to_string(key.size()) + " " + key + " ";
@@ -83,9 +98,8 @@ std::string WithStoredString(std::string store, const std::string& key, const st
     EXPECT_NE(at, std::string::npos) << key << "\n" << store;
     if (at == std::string::npos)
         return store;
-    const size_t start = at + head.size();
-    const size_t end = store.find('\n', start);
-    store.replace(start, end - start, std::to_string(value.size()) + " " + value);
+    const size_t end = store.find('\n', at);
+    store.replace(at, end + 1 - at, StoreRecord('s', key, value));
     return store;
 }
 } // namespace
@@ -175,7 +189,90 @@ TEST(GamePlayer, TheGameStartsOnADamagedSave)
         EXPECT_NE(run.output.find("UnloadTime"), std::string::npos) << "the first scene loads\n" << run.output;
         for (const char* unexpected : {"Exception", "ERROR: AddressSanitizer", "runtime error"})
             EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
-        if (file.size() < damaged.size())
-            EXPECT_EQ(CountOf(run.output, "is damaged; its damaged records are dropped"), 1u) << run.output;
+        // Numbers that are none are damaged records too: the file is kept beside the store, said once.
+        EXPECT_EQ(CountOf(run.output, "is damaged; its whole records are read; it is kept as"), 1u)
+            << run.output;
+    }
+}
+
+// The game bundle on a two-slot save damaged in each way a file meets outside (a flipped bit in its header,
+// a conversion to CRLF, a slot index of another kind, a length grown over the next record) and with a FIFO
+// in its place: the player starts, runs its frames and quits, and after the run every intact slot record
+// is still in the store, the damaged file kept beside it.
+TEST(GamePlayer, EveryIntactSlotOfADamagedSaveOutlivesTheRun)
+{
+    const fs::path home = fs::path(PLIMO_TEST_SCRATCH) / "DamagedSlotsHome";
+    DataHome dataHome(home);
+    const fs::path store = home / "plimo3d" / "Library" / "Preferences" / "plimo.playerprefs";
+    const fs::path copy = store.string() + ".damaged-1";
+    // Two games: slot 1, then slot 2, the one in play.
+    const std::vector<std::string> slots = {
+        StoreRecord('i', "Save1.Difficulty", "0"),  StoreRecord('i', "Save1.Experience", "120"),
+        StoreRecord('f', "Save1.Health", "0x1p-1"), StoreRecord('i', "Save1.State", "1"),
+        StoreRecord('i', "Save1.Strength", "7"),    StoreRecord('i', "Save2.Difficulty", "2"),
+        StoreRecord('i', "Save2.Experience", "40"), StoreRecord('f', "Save2.Health", "0x1.8p-1"),
+        StoreRecord('i', "Save2.State", "1"),       StoreRecord('i', "Save2.Strength", "8"),
+    };
+    std::string good = "PlimoPreferences 2\n";
+    for (const std::string& record : slots)
+        good += record;
+    const std::string index = StoreRecord('i', "SaveIndex", "2");
+    std::string crlf;
+    for (char c : good + index)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::string flipped = good + index;
+    flipped[5] ^= 0x01;
+    // Save1.Difficulty's length grown over Save1.Experience: the first is lost, the second read.
+    std::string grown = good + index;
+    const std::string lengthOfFirst = "Save1.Difficulty 1 ";
+    grown.replace(grown.find(lengthOfFirst), lengthOfFirst.size(),
+                  "Save1.Difficulty " + std::to_string(1 + 9 + slots[1].size()) + " ");
+    const struct
+    {
+        const char* name;
+        std::string file;  // empty: a FIFO
+        bool kept;         // the store could not read it whole: a copy is kept
+        size_t lostRecord; // the slot record the damage itself destroyed; past the end: none
+    } cases[] = {
+        {"a flipped bit in the header", flipped, true, slots.size()},
+        {"converted to CRLF", crlf, false, slots.size()},
+        {"a slot index of another kind", good + StoreRecord('s', "SaveIndex", "2"), false, slots.size()},
+        {"a length grown over the next record", grown, true, 0},
+        {"a FIFO in the file's place", "", true, slots.size()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home);
+        fs::create_directories(store.parent_path());
+        if (c.file.empty())
+            ASSERT_EQ(mkfifo(store.c_str(), 0600), 0);
+        else
+            WriteBytes(store, std::vector<uint8_t>(c.file.begin(), c.file.end()));
+        const PlayerRun run = RunPlayer(fs::path(PLIMO_GAME_BUNDLE), "-batchmode -frames 60");
+        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_NE(run.output.find("UnloadTime"), std::string::npos) << "the first scene loads\n"
+                                                                    << run.output;
+        for (const char* unexpected : {"Exception", "ERROR: AddressSanitizer", "runtime error"})
+            EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+        // The file that did not read whole is kept as it was; the store holds what could be read.
+        if (!c.kept)
+            EXPECT_FALSE(fs::exists(copy));
+        else if (c.file.empty())
+            EXPECT_TRUE(fs::is_fifo(copy));
+        else
+            EXPECT_EQ(ReadText(copy), c.file);
+        ASSERT_TRUE(fs::is_regular_file(store)) << run.output;
+        const std::string after = ReadText(store);
+        EXPECT_EQ(after.rfind("PlimoPreferences 2\n", 0), 0u) << after;
+        if (c.file.empty())
+            continue;
+        for (size_t i = 0; i < slots.size(); ++i)
+            if (i != c.lostRecord)
+                EXPECT_NE(after.find(slots[i]), std::string::npos) << slots[i] << "\n" << after;
+        if (c.name == cases[2].name)
+            EXPECT_NE(run.output.find("SaveIndex holds no save slot; the newest slot found, 2, goes on."),
+                      std::string::npos)
+                << run.output;
     }
 }

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -243,6 +244,107 @@ TEST(SaveData, NewGamesTakeAFreshSaveIndexAndKeysHoldIt)
     }
     EXPECT_EQ(distinct.size(), keys.size());
     EXPECT_EQ(distinct.count("SaveIndex"), 0u);
+}
+
+// A damaged slot index (another kind, or no slot number) is an error: the newest slot goes on, so no
+// earlier game is played and written over, and a new game takes the index after it.
+TEST(SaveData, ADamagedSaveIndexGoesOnWithTheNewestSlotAndKeepsEverySlot)
+{
+    const struct
+    {
+        const char* name;
+        void (*damage)();
+    } cases[] = {
+        {"a string", [] { PlayerPrefs::SetString(Text("SaveIndex"), Text("2")); }},
+        {"a float", [] { PlayerPrefs::SetFloat(Text("SaveIndex"), 2.0f); }},
+        {"a negative index", [] { PlayerPrefs::SetInt(Text("SaveIndex"), -5); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        for (int32_t slot : {1, 2})
+        {
+            SaveData::set_SaveIndex(slot);
+            SaveData::set_Difficulty(slot);
+            SaveData::set_State(1);
+            PlayerPrefs::SetInt(SaveData::get_StrengthKey(), 6 + slot);
+        }
+        c.damage();
+        SaveData::ReloadSaveIndexForTests();
+        LogCapture log;
+        EXPECT_EQ(SaveData::get_SaveIndex(), 2);
+        EXPECT_EQ(ErrorLines(log).size(), 1u);
+        SaveData::StartNewGame(0, true);
+        EXPECT_EQ(SaveData::get_SaveIndex(), 3);
+        for (int32_t slot : {1, 2})
+        {
+            EXPECT_EQ(PlayerPrefs::GetInt(Text("Save" + std::to_string(slot) + ".Difficulty"), -1), slot);
+            EXPECT_EQ(PlayerPrefs::GetInt(Text("Save" + std::to_string(slot) + ".Strength"), -1), 6 + slot);
+        }
+        // No slot played at all: the first launch's index.
+        PlayerPrefs::DeleteAll();
+        c.damage();
+        SaveData::ReloadSaveIndexForTests();
+        EXPECT_EQ(SaveData::get_SaveIndex(), 0);
+    }
+    PlayerPrefs::DeleteAll();
+    SaveData::ReloadSaveIndexForTests();
+}
+
+// Values of a slot outside their ranges, or of another kind, load as their defaults with an error each,
+// so the next save writes no damaged value back.
+TEST(SaveData, SlotValuesOutsideTheirRangesLoadAsTheirDefaults)
+{
+    const struct
+    {
+        const char* key;
+        void (*store)(Ref<System::String>);
+    } damaged[] = {
+        {"Save1.Strength", [](Ref<System::String> key) { PlayerPrefs::SetInt(key, 99); }},
+        {"Save1.Agility", [](Ref<System::String> key) { PlayerPrefs::SetInt(key, -1); }},
+        {"Save1.Vitality", [](Ref<System::String> key) { PlayerPrefs::SetString(key, Text("8")); }},
+        {"Save1.Standing", [](Ref<System::String> key) { PlayerPrefs::SetInt(key, -50); }},
+        {"Save1.Experience", [](Ref<System::String> key) { PlayerPrefs::SetInt(key, 1000000); }},
+        {"Save1.Difficulty", [](Ref<System::String> key) { PlayerPrefs::SetInt(key, 7); }},
+        {"Save1.State", [](Ref<System::String> key) { PlayerPrefs::SetFloat(key, 1.0f); }},
+    };
+    const float healths[] = {NAN, -0.5f, 4.0f};
+    for (float health : healths)
+    {
+        SCOPED_TRACE(health);
+        Scene scene;
+        for (const auto& d : damaged)
+            d.store(Text(d.key));
+        PlayerPrefs::SetInt(Text("Save1.Intellect"), 7);
+        PlayerPrefs::SetFloat(Text("Save1.Health"), health);
+        LogCapture log;
+        Ref<SaveData> save = scene.Record();
+        EXPECT_EQ(save->Strength, 5);
+        EXPECT_EQ(save->Agility, 5);
+        EXPECT_EQ(save->Vitality, 5);
+        EXPECT_EQ(save->Intellect, 7) << "a good value beside damaged ones";
+        EXPECT_EQ(save->Standing, 0);
+        EXPECT_EQ(save->Experience, 0);
+        EXPECT_EQ(SaveData::get_Difficulty(), 0);
+        EXPECT_EQ(SaveData::get_State(), 0);
+        Ref<PlayerCharacter> player = scene.Player("Hero");
+        save->SetCharacter(player);
+        EXPECT_EQ(player->GetHealthFraction(), 1.0f);
+        // Each damaged key is named in an error.
+        const std::vector<std::string> errors = ErrorLines(log);
+        for (const char* key : {"Save1.Strength", "Save1.Agility", "Save1.Vitality", "Save1.Standing",
+                                "Save1.Experience", "Save1.Difficulty", "Save1.State", "Save1.Health"})
+            EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                                    [key](const std::string& line) { return line.rfind(key, 0) == 0; }))
+                << key;
+        EXPECT_FALSE(std::any_of(errors.begin(), errors.end(),
+                                 [](const std::string& line)
+                                 { return line.find("Intellect") != std::string::npos; }));
+        save->Save();
+        EXPECT_EQ(PlayerPrefs::GetInt(Text("Save1.Strength"), -1), 5);
+        EXPECT_EQ(PlayerPrefs::GetFloat(Text("Save1.Health"), -1.0f), 1.0f);
+    }
 }
 
 TEST(SaveData, LevelsFollowTheThresholdsAndExperienceStopsAtTheLast)

@@ -2,12 +2,14 @@
 #include "Platform/AudioKit/AudioKitOutputs.h"
 #include "Platform/AudioKit/AudioKitState.h"
 #include "Platform/AudioKit/AudioKitTesting.h"
+#include "Platform/AudioKit/Tests/OggTestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -15,6 +17,13 @@
 
 // Sounds and channels of the kit: the decoders on hand-made files, damaged files, banks and their
 // members, the channels' mixing (resampling, delays, the real-voice limit) and their END callback.
+
+// The Vorbis encoder's 5.1 set-up keeps one block it never frees; the cases' and seeds' own memory is
+// still checked.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:vorbis_encode_setup_init\n";
+}
 
 using namespace audiokit;
 
@@ -885,6 +894,133 @@ TEST_F(KitSounds, ASoundByNameReadsOnlyItsWindowOfTheFile)
 }
 
 // The module's signature and every seek of the library's loader are inside the window, not the file.
+// The square module with vibrato on the random waveform from its second row: the library draws each
+// step of the vibrato with rand().
+Bytes RandomVibratoModule()
+{
+    Bytes module = SquareModule(428);
+    const size_t pattern = 1084;
+    module[pattern + 2] = 0x1E; // sample 1, E43: random vibrato waveform
+    module[pattern + 3] = 0x43;
+    for (int row = 1; row < 15; ++row)
+    {
+        module[pattern + row * 16 + 2] = 0x04; // vibrato, speed 8, depth 15
+        module[pattern + row * 16 + 3] = 0x8F;
+    }
+    return module;
+}
+
+// Whatever the process's rand() gave before, a module's random variations come out the same on every
+// decode, and a backward seek renders what the first pass did.
+TEST_F(KitSounds, TrackerModulesRenderTheirRandomVariationsTheSameEveryTime)
+{
+    const Bytes module = RandomVibratoModule();
+    const int blocks = 1920 * 48 / 64;
+    std::vector<std::vector<float>> renders;
+    for (unsigned seed : {1u, 77u})
+    {
+        std::srand(seed);
+        for (unsigned i = 0; i < seed; ++i)
+            std::rand();
+        Sound* sound = nullptr;
+        ASSERT_EQ(Create(module, kModeCreateSample, &sound), kOK);
+        Play(sound);
+        renders.push_back(Mix(blocks));
+        EXPECT_EQ(sound->release(), kOK);
+    }
+    ASSERT_EQ(renders[0].size(), renders[1].size());
+    EXPECT_TRUE(renders[0] == renders[1]);
+
+    Sound* stream = nullptr;
+    ASSERT_EQ(Create(module, kModeCreateStream, &stream), kOK);
+    Channel* channel = Play(stream);
+    Mix(blocks / 2);
+    ASSERT_EQ(channel->setPosition(0, kTimeUnitPCM), kOK);
+    std::srand(5);
+    const std::vector<float> again = Mix(blocks / 4);
+    // The stream's window is read ahead of the mix: compare what both passes played in full.
+    ASSERT_GE(again.size(), 9600u);
+    EXPECT_TRUE(std::equal(again.begin() + 4800, again.end(), renders[0].begin() + 4800));
+    EXPECT_EQ(stream->release(), kOK);
+}
+
+// Each link of a chained file decodes in its own channels and rate: a sound keeps the first link's and ends
+// where a link changes them.
+TEST_F(KitSounds, AChainedOggEndsWhereALinkChangesItsChannelsOrRate)
+{
+    using oggtestfiles::Joined;
+    using oggtestfiles::SineOgg;
+    const Bytes stereo = SineOgg({440.0, 440.0}, 48000, 9600, 1);
+    const struct
+    {
+        const char* name;
+        Bytes file;
+        int channels;
+        unsigned frames;
+    } cases[] = {
+        {"a mono link after a stereo one", Joined(stereo, SineOgg({880.0}, 48000, 9600, 2)), 2, 9600},
+        {"a stereo link after a mono one", Joined(SineOgg({880.0}, 48000, 9600, 2), stereo), 1, 9600},
+        {"a link at another rate", Joined(stereo, SineOgg({880.0, 880.0}, 24000, 4800, 3)), 2, 9600},
+        {"two links in one format", Joined(stereo, SineOgg({880.0, 880.0}, 48000, 4800, 3)), 2, 14400},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (unsigned mode : {kModeCreateSample, kModeCreateCompressedSample, kModeCreateStream})
+        {
+            SCOPED_TRACE(mode);
+            Sound* sound = nullptr;
+            ASSERT_EQ(Create(c.file, mode, &sound), kOK);
+            int channels = 0;
+            EXPECT_EQ(sound->getFormat(nullptr, nullptr, &channels, nullptr), kOK);
+            EXPECT_EQ(channels, c.channels);
+            unsigned length = 0;
+            EXPECT_EQ(sound->getLength(&length, kTimeUnitPCM), kOK);
+            EXPECT_EQ(length, c.frames);
+            Play(sound);
+            const std::vector<float> left = Mix(static_cast<int>(c.frames / 64) + 150);
+            ASSERT_GT(left.size(), c.frames + 4800);
+            float after = 0.0f;
+            for (size_t i = c.frames + 64; i < left.size(); ++i)
+                after = std::max(after, std::fabs(left[i]));
+            EXPECT_EQ(after, 0.0f);
+            EXPECT_EQ(sound->release(), kOK);
+        }
+    }
+}
+
+// A stereo mix takes the first two channels: front left and front right in the WAV order the kit keeps,
+// where Vorbis puts the centre second from three channels up.
+TEST_F(KitSounds, MultichannelOggComesOutInTheWavChannelOrder)
+{
+    for (int channels = 3; channels <= 8; ++channels)
+    {
+        SCOPED_TRACE(channels);
+        // The tone in the Vorbis front right (its third channel from three up); 4 channels have no centre,
+        // so there the third is the back left, which a stereo mix leaves out in both orders.
+        std::vector<double> hz(static_cast<size_t>(channels), 0.0);
+        hz[2] = 440.0;
+        Sound* sound = nullptr;
+        ASSERT_EQ(Create(oggtestfiles::SineOgg(hz, 48000, 9600, 1), kModeCreateSample, &sound), kOK);
+        Play(sound);
+        m_Sink.Clear();
+        for (int i = 0; i < 9600 / 64; ++i)
+            ASSERT_EQ(m_System->update(), kOK);
+        float left = 0.0f, right = 0.0f;
+        for (size_t f = 0; f < m_Sink.FrameCount(); ++f)
+        {
+            left = std::max(left, std::fabs(m_Sink.Samples()[f * 2]));
+            right = std::max(right, std::fabs(m_Sink.Samples()[f * 2 + 1]));
+        }
+        EXPECT_LT(left, 0.02f);
+        if (channels == 4)
+            EXPECT_LT(right, 0.02f);
+        else
+            EXPECT_GT(right, 0.2f);
+        EXPECT_EQ(sound->release(), kOK);
+    }
+}
+
 TEST_F(KitSounds, ATrackerModuleStreamsFromItsWindowOfTheFile)
 {
     const Bytes module = SquareModule(428);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,40 +131,168 @@ TEST_F(PreferenceStore, ACrashDuringAWriteLeavesTheOldFile)
     EXPECT_EQ(PlayerPrefs::GetInt("kept", 0), 5);
 }
 
-// A file of another kind opens empty; a damaged one loses only its damaged records. Either says so once.
-TEST_F(PreferenceStore, DamagedFilesKeepTheirWholeRecordsWithOneError)
+// Every file that does not read whole keeps its whole, good records, says so once and is kept beside the
+// store unchanged; the next sync writes what was read in the store's own form.
+TEST_F(PreferenceStore, DamagedFilesKeepTheirGoodRecordsAndACopyWithOneError)
 {
     PlayerPrefs::SetInt("a", 1);
     PlayerPrefs::SetInt("b", 2);
     ASSERT_TRUE(PlayerPrefs::Sync());
     const std::string good = FileText();
-    const std::string header = good.substr(0, good.find('\n') + 1);
+    ASSERT_EQ(good.substr(0, good.find('\n') + 1), "PlimoPreferences 2\n");
+    const std::string records = good.substr(good.find('\n') + 1);
+    const std::string first = records.substr(0, records.find('\n') + 1);
+    const std::string second = records.substr(first.size());
+    std::string crlf;
+    for (char c : good)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::string flippedHeader = good;
+    flippedHeader[3] ^= 0x04;
+    std::string flippedKey = good;
+    flippedKey[good.find("i 1 a") + 4] = 'c';
+    // The first record's value length grown to swallow the second record.
+    std::string grown = good;
+    grown.replace(good.find("i 1 a 1 ") + 6, 1, std::to_string(1 + 9 + second.size()));
+    const std::string oldHeader = "PlimoPreferences 1\n";
     struct Case
     {
         const char* name;
         std::string text;
         int a, b; // -1: missing
+        bool kept; // a copy is kept and the error logged
     };
     const Case cases[] = {
-        {"empty", "", -1, -1},
-        {"other header", "Something else\n", -1, -1},
-        {"cut in the second value", good.substr(0, good.size() - 3), 1, -1},
-        {"cut after the first value", good.substr(0, good.find('\n', good.find("a 1")) + 2), 1, -1},
-        {"huge key length", header + "i 4294967295 a 1 1\n", -1, -1},
-        {"length past the end", header + "i 1 a 99 1\n", -1, -1},
-        {"unknown kind", header + "x 1 a 1 1\n", -1, -1},
-        {"a damaged record before a whole one", header + "x 1 a 1 1\ni 1 b 1 2\n", -1, 2},
-        {"a value longer than its line", header + "i 1 a 3 1\ni 1 b 1 2\n", -1, 2},
-        {"stray bytes between whole records", header + "i 1 a 1 1\n\x01\x02 junk\ni 1 b 1 2\n", 1, 2},
+        {"whole", good, 1, 2, false},
+        {"the first layout, without check values", oldHeader + "i 1 a 1 1\ni 1 b 1 2\n", 1, 2, false},
+        {"converted to CRLF", crlf, 1, 2, false},
+        {"a flipped bit in the header", flippedHeader, 1, 2, true},
+        {"a later version's header", "PlimoPreferences 3\n" + records, 1, 2, true},
+        {"empty", "", -1, -1, true},
+        {"another kind of file", "Something else\n", -1, -1, true},
+        {"cut in the second record", good.substr(0, good.size() - 3), 1, -1, true},
+        {"a misspelt key", flippedKey, -1, 2, true},
+        {"a value length grown over the next record", grown, -1, 2, true},
+        {"a record without its check value", good + "i 1 c 1 3\n", 1, 2, true},
+        {"a huge key length", oldHeader + "i 4294967295 a 1 1\ni 1 b 1 2\n", -1, 2, true},
+        {"a length past the end", oldHeader + "i 1 a 99 1\n", -1, -1, true},
+        {"an unknown kind", oldHeader + "x 1 a 1 1\ni 1 b 1 2\n", -1, 2, true},
+        {"an empty integer", oldHeader + "i 1 a 0 \ni 1 b 1 2\n", -1, 2, true},
+        {"an integer past 32 bits", oldHeader + "i 1 a 11 99999999999\ni 1 b 1 2\n", -1, 2, true},
+        {"stray bytes between whole records", oldHeader + "i 1 a 1 1\n\x01\x02 junk\ni 1 b 1 2\n", 1, 2,
+         true},
     };
+    const std::string copy = std::string(PlayerPrefs::GetStoreFilePath()) + ".damaged-1";
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.name);
+        fs::remove(copy);
         std::ofstream(PlayerPrefs::GetStoreFilePath(), std::ios::binary | std::ios::trunc) << c.text;
         PlayerPrefs::ReloadForTests();
         LogCapture capture;
-        EXPECT_EQ(PlayerPrefs::HasKey("a") ? PlayerPrefs::GetInt("a", -1) : -1, c.a) << c.name;
-        EXPECT_EQ(PlayerPrefs::HasKey("b") ? PlayerPrefs::GetInt("b", -1) : -1, c.b) << c.name;
-        EXPECT_EQ(capture.Entries().size(), 1u) << c.name;
+        EXPECT_EQ(PlayerPrefs::HasKey("a") ? PlayerPrefs::GetInt("a", -1) : -1, c.a);
+        EXPECT_EQ(PlayerPrefs::HasKey("b") ? PlayerPrefs::GetInt("b", -1) : -1, c.b);
+        EXPECT_EQ(capture.Entries().size(), c.kept ? 1u : 0u);
+        if (c.kept)
+        {
+            std::ifstream file(copy, std::ios::binary);
+            std::stringstream text;
+            text << file.rdbuf();
+            EXPECT_EQ(text.str(), c.text);
+            // Nothing new was set, yet the sync writes the good records in the store's own form.
+            ASSERT_TRUE(PlayerPrefs::Sync());
+            EXPECT_EQ(FileText().substr(0, 19), "PlimoPreferences 2\n");
+            PlayerPrefs::ReloadForTests();
+            EXPECT_EQ(PlayerPrefs::HasKey("b") ? PlayerPrefs::GetInt("b", -1) : -1, c.b);
+        }
+        else
+            EXPECT_FALSE(fs::exists(copy));
+    }
+    EXPECT_TRUE(fs::exists(copy));
+}
+
+// Up to three copies are kept, the newest first; each damage of the file keeps its own.
+TEST_F(PreferenceStore, OnlyTheNewestCopiesOfDamagedFilesAreKept)
+{
+    const std::string path = PlayerPrefs::GetStoreFilePath();
+    for (int run = 1; run <= 5; ++run)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << "PlimoPreferences 1\ni 3 run 1 " << run << "\nbroken\n";
+        PlayerPrefs::ReloadForTests();
+        LogCapture capture;
+        EXPECT_EQ(PlayerPrefs::GetInt("run", 0), run);
+    }
+    for (int number = 1; number <= 3; ++number)
+    {
+        std::ifstream file(path + ".damaged-" + std::to_string(number), std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        EXPECT_EQ(text.str(), "PlimoPreferences 1\ni 3 run 1 " + std::to_string(6 - number) + "\nbroken\n");
+    }
+    EXPECT_FALSE(fs::exists(path + ".damaged-4"));
+}
+
+// While no copy of a damaged file can be kept (every copy's name taken by a folder that cannot move), no
+// sync writes over it; once one can, the copy is kept and the store written.
+TEST_F(PreferenceStore, ADamagedFileIsNotWrittenOverUntilItsCopyIsKept)
+{
+    const std::string path = PlayerPrefs::GetStoreFilePath();
+    const std::string damaged = "PlimoPreferences 1\ni 1 a 1 1\nbroken\n";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+    for (int number = 1; number <= 3; ++number)
+    {
+        const fs::path folder = path + ".damaged-" + std::to_string(number);
+        fs::create_directories(folder / "held");
+    }
+    PlayerPrefs::ReloadForTests();
+    {
+        LogCapture capture;
+        EXPECT_EQ(PlayerPrefs::GetInt("a", 0), 1);
+        PlayerPrefs::SetInt("b", 2);
+        EXPECT_FALSE(PlayerPrefs::Sync());
+        EXPECT_EQ(capture.Entries().size(), 2u);
+    }
+    EXPECT_EQ(FileText(), damaged);
+
+    for (int number = 1; number <= 3; ++number)
+        fs::remove_all(path + ".damaged-" + std::to_string(number));
+    EXPECT_TRUE(PlayerPrefs::Sync());
+    std::ifstream copy(path + ".damaged-1", std::ios::binary);
+    std::stringstream text;
+    text << copy.rdbuf();
+    EXPECT_EQ(text.str(), damaged);
+    PlayerPrefs::ReloadForTests();
+    EXPECT_EQ(PlayerPrefs::GetInt("a", 0), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("b", 0), 2);
+}
+
+// A FIFO or a folder where the file should be is refused at once (a FIFO opened for reading would wait
+// for a writer) and moved aside; the store starts empty and its sync writes a file in its place. A FIFO
+// at the temporary name is no obstacle either.
+TEST_F(PreferenceStore, ASpecialFileInPlaceOfTheStoreIsMovedAsideWithoutBlocking)
+{
+    const std::string path = PlayerPrefs::GetStoreFilePath();
+    for (const char* kind : {"fifo", "folder"})
+    {
+        SCOPED_TRACE(kind);
+        fs::remove_all(path);
+        fs::remove_all(path + ".damaged-1");
+        if (std::string(kind) == "fifo")
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        else
+            fs::create_directory(path);
+        ASSERT_EQ(mkfifo((path + ".tmp").c_str(), 0600), 0);
+        PlayerPrefs::ReloadForTests();
+        LogCapture capture;
+        EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+        EXPECT_EQ(capture.Entries().size(), 1u);
+        PlayerPrefs::SetInt("a", 4);
+        ASSERT_TRUE(PlayerPrefs::Sync());
+        EXPECT_TRUE(fs::is_regular_file(path));
+        EXPECT_EQ(fs::status(path + ".damaged-1").type(),
+                  std::string(kind) == "fifo" ? fs::file_type::fifo : fs::file_type::directory);
+        PlayerPrefs::ReloadForTests();
+        EXPECT_EQ(PlayerPrefs::GetInt("a", 0), 4);
     }
 }
 

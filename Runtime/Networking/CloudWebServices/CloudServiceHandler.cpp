@@ -347,7 +347,7 @@ void CloudServiceHandler::ProcessDownloads()
     first->CheckETag();
     Mutex::AutoLock lock(m_ListenerLock);
     if (m_Listener != nullptr)
-        m_Listener->OnFileDownloaded(first->GetFileName(), first->GetETag(), first->IsChanged(),
+        m_Listener->OnFileDownloaded(first->GetFileName(), first->GetWholeFileETag(), first->IsChanged(),
                                      first->GetClient().GetResponseCode());
     m_Downloads.erase(m_Downloads.begin());
     DestroyDownload(first);

@@ -1,5 +1,7 @@
 #include "Runtime/Networking/CloudWebServices/RestClient.h"
 
+#include <cstdio>
+
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/FileSystem/FileUtilities.h"
 #include "Runtime/Networking/CloudWebServices/RestDownloader.h"
@@ -226,9 +228,16 @@ int32_t WebRequestRestClient::GetResponseCode()
 {
     if (m_ResponseCode != 0 || m_Request == nullptr)
         return m_ResponseCode;
-    const WebResponseRecord* last = m_Request->GetResponses().Last();
-    m_ResponseCode = last != nullptr ? int32_t(last->status->GetStatusCode()) : 0;
+    m_ResponseCode = PeekResponseCode();
     return m_ResponseCode;
+}
+
+int32_t WebRequestRestClient::PeekResponseCode()
+{
+    if (m_Request == nullptr)
+        return 0;
+    const WebResponseRecord* last = m_Request->GetResponses().Last();
+    return last != nullptr ? int32_t(last->status->GetStatusCode()) : 0;
 }
 
 const WebRequestRestHeaderMap& WebRequestRestClient::GetResponseHeaders()
@@ -281,8 +290,12 @@ bool RestFileDownloader::Prepare(const core::string& path)
 {
     CloseFile();
     m_OpenFailed = false;
+    m_WriteFailed = false;
     m_BytesWritten = 0;
+    m_ContentLength = 0;
     m_Path = path;
+    m_SidePath = path;
+    m_SidePath += kSideFileSuffix;
     const size_t slash = path.rfind('/');
     if (slash != core::string::npos && slash != 0 &&
         !CreateDirectoryRecursive(core::string(path.c_str(), slash)))
@@ -291,6 +304,8 @@ bool RestFileDownloader::Prepare(const core::string& path)
         return false;
     if (!FileExists(path) && !CreateFileIfMissing(path))
         return false;
+    // A side file left by an interrupted run is no part of this answer.
+    DeleteFileOrDirectoryIfExists(m_SidePath, false);
     m_Prepared = true;
     return true;
 }
@@ -301,31 +316,57 @@ size_t RestFileDownloader::OnReceiveData(const void* bytes, size_t length)
         return 0;
     if (!m_FileOpened)
     {
-        SetFileAttributes(m_Path, kFileAttributeExcludeFromBackup, kFileAttributeExcludeFromBackup);
-        if (!m_File.OpenPath(m_Path.c_str(), kFileModeWrite))
+        // The body goes to a side file: the target keeps the last whole download until this one is whole.
+        if (IsDirectoryCreated(m_Path) || !m_File.OpenPath(m_SidePath.c_str(), kFileModeWrite))
         {
             m_OpenFailed = true;
             return 0;
         }
+        SetFileAttributes(m_SidePath, kFileAttributeExcludeFromBackup, kFileAttributeExcludeFromBackup);
         m_FileOpened = true;
     }
     uint64_t written = 0;
-    m_File.Write(length, bytes, &written);
+    if (!m_File.Write(length, bytes, &written) || written != length)
+        m_WriteFailed = true;
     m_BytesWritten += written;
     return size_t(written);
 }
 
+bool RestFileDownloader::CommitSideFile()
+{
+    const bool opened = m_FileOpened;
+    CloseFile();
+    if (!opened)
+        return !m_OpenFailed;
+    // Whole: every byte written, as many as the answer announced, and an answer of success.
+    const bool whole = !m_OpenFailed && !m_WriteFailed &&
+                       (m_ContentLength == 0 || m_BytesWritten == m_ContentLength) && IsSuccessAnswer();
+    if (whole && std::rename(m_SidePath.c_str(), m_Path.c_str()) == 0)
+    {
+        SetFileAttributes(m_Path, kFileAttributeExcludeFromBackup, kFileAttributeExcludeFromBackup);
+        return true;
+    }
+    DeleteFileOrDirectoryIfExists(m_SidePath, false);
+    return false;
+}
+
 void RestFileDownloader::OnComplete()
 {
-    if (m_Prepared)
-        CloseFile();
+    if (m_Prepared && !CommitSideFile())
+    {
+        RestDownloader::OnFailed();
+        return;
+    }
     RestDownloader::OnComplete();
 }
 
 void RestFileDownloader::OnFailed()
 {
     if (m_Prepared)
+    {
         CloseFile();
+        DeleteFileOrDirectoryIfExists(m_SidePath, false);
+    }
     RestDownloader::OnFailed();
 }
 } // namespace CloudWebService

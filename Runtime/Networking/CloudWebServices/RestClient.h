@@ -160,6 +160,9 @@ public:
     bool IsDone() const override;
     void Abort() override;
     int32_t GetResponseCode() override;
+    // The last response's status as it stands, kept nowhere: for the transport's own completion call,
+    // while the owner may read the code on its thread.
+    int32_t PeekResponseCode();
     const WebRequestRestHeaderMap& GetResponseHeaders() override;
     void Send();
 

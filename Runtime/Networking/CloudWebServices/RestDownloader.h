@@ -51,13 +51,16 @@ protected:
     IRestDownloaderListener* m_Listener;
 };
 
-// Streams a 2xx answer's body into a file, which is truncated only when the first bytes arrive, so an
-// answer without body leaves the file as it was.
+// Streams a 2xx answer's body into a side file ("<file>.download") that replaces the file only when the
+// answer is whole (complete, of the announced length, a success), so an answer without body, a cut or a
+// failed one leaves the file of the last whole download as it was; a body that is not whole fails.
 class RestFileDownloader : public RestDownloader
 {
 public:
+    static constexpr const char* kSideFileSuffix = ".download";
+
     explicit RestFileDownloader(IRestDownloaderListener* listener = nullptr)
-        : RestDownloader(listener), m_Path(kMemCloudService)
+        : RestDownloader(listener), m_Path(kMemCloudService), m_SidePath(kMemCloudService)
     {
     }
     ~RestFileDownloader() override;
@@ -73,13 +76,22 @@ public:
     uint64_t GetBytesWritten() const { return m_BytesWritten; }
     bool HasOpenFailed() const { return m_OpenFailed; }
 
+protected:
+    // Whether the answer's status is one of success; a client that knows it answers.
+    virtual bool IsSuccessAnswer() { return true; }
+
 private:
     void CloseFile();
+    // Closes the side file and moves it over the target when the body is whole, else removes it; false
+    // when a body came that is not whole.
+    bool CommitSideFile();
 
     bool m_Prepared = false;
     bool m_FileOpened = false;
     bool m_OpenFailed = false;
+    bool m_WriteFailed = false;
     core::string m_Path;
+    core::string m_SidePath;
     FileAccessor m_File;
     uint64_t m_BytesWritten = 0;
     uint64_t m_ContentLength = 0;
@@ -90,7 +102,7 @@ template <class Client, class HeaderMap>
 class WebFileDownloader : public RestFileDownloader
 {
 public:
-    WebFileDownloader() : m_ETag(kMemCloudService), m_FileName(kMemCloudService)
+    WebFileDownloader() : m_ETag(kMemCloudService), m_NoETag(kMemCloudService), m_FileName(kMemCloudService)
     {
         m_Client.SetListener(this);
     }
@@ -123,12 +135,22 @@ public:
 
     Client& GetClient() { return m_Client; }
     const core::string& GetETag() const { return m_ETag; }
+    // The ETag that goes with the file: none for a download that failed, whose file was not replaced.
+    const core::string& GetWholeFileETag() const { return IsFailed() ? m_NoETag : m_ETag; }
     bool IsChanged() const { return m_Changed; }
     const core::string& GetFileName() const { return m_FileName; }
+
+protected:
+    bool IsSuccessAnswer() override
+    {
+        const int32_t code = m_Client.PeekResponseCode();
+        return code >= 200 && code < 300;
+    }
 
 private:
     Client m_Client;
     core::string m_ETag;
+    core::string m_NoETag;
     bool m_Changed = false;
     core::string m_FileName;
 };

@@ -728,9 +728,13 @@ void BasePlimoConnectClient::RequestConfig()
     if (handler == nullptr)
         return;
     const core::string& base = !m_ConfigUrlOverride.empty() ? m_ConfigUrlOverride : m_ConfigValue.configBaseURL;
-    // Without a configured host there is nowhere to ask: nothing is sent.
+    // Without a configured host there is nowhere to ask: nothing is sent, and the client goes on as after
+    // a failed download, with whatever configuration it kept.
     if (base.empty())
+    {
+        ReadCachedConfig();
         return;
+    }
     core::string url(base);
     url.append("/");
     if (!m_CloudProjectId.empty())

@@ -126,10 +126,14 @@ void LoadSceneOperation::Perform()
     // Procedural materials made from here on belong to this load.
     CountProceduralLoad();
     PersistentManager& manager = GetPersistentManager();
-    // A level file that cannot be read is reported and the scene is built from whatever could be read.
+    // A level file that cannot be read is reported and the scene is built from whatever could be read;
+    // one the build names but the data lacks is reported too, instead of passing for an empty scene.
     const core::string error = manager.DescribeFileLoadError(m_LevelFile);
     if (!error.empty())
         LogReport(kLogModeError, 0, "%s", error.c_str());
+    else if (manager.FileForPath(m_LevelFile) == nullptr)
+        LogReport(kLogModeError, 0, "Scene '%s' couldn't be loaded because its level file '%s' is missing.",
+                  m_Scene->GetPath().c_str(), m_LevelFile.c_str());
 
     CollectPreloadIDs(manager);
     dynamic_array<int64_t> levelLocals(kMemTempAlloc);

@@ -458,7 +458,7 @@ TEST_F(SceneLoadingTest, AnUnreadableLevelFileIsReportedAndTheSceneStillLoads)
     GameObject* replaced = NewRootGameObject("replaced");
     const int32_t replacedID = replaced->GetInstanceID();
 
-    // A missing file has nothing to report: the scene loads empty and replaces the loaded ones.
+    // A missing file is an error, and the scene loads empty and replaces the loaded ones.
     RuntimeScene* scene = nullptr;
     const core::string missing(m_Folder.File("level7").c_str());
     AsyncOperation* operation = Load(kLoadSceneSingle, &scene, missing);
@@ -473,7 +473,12 @@ TEST_F(SceneLoadingTest, AnUnreadableLevelFileIsReportedAndTheSceneStillLoads)
     EXPECT_EQ(m_Scenes->GetLoadingSceneCount(), 0u);
     EXPECT_EQ(Object::FindInstanceIDInMap(replacedID), nullptr);
     EXPECT_EQ(CountConsole("UnloadTime: "), 1);
-    EXPECT_TRUE(m_Log.Entries().empty());
+    EXPECT_TRUE(m_Log.Contains(
+        std::string("Scene 'Assets/Battle.plimo' couldn't be loaded because its level file '") +
+            missing.c_str() + "' is missing.",
+        kLogModeError));
+    EXPECT_EQ(m_Log.Entries().size(), 1u);
+    m_Log.Clear();
     scene->Release();
 
     // A damaged file is reported with the persistent manager's reason, once, and still loads.

@@ -49,6 +49,16 @@ TEST_F(FontFaceTest, NamesFindFacesByFamilyAndStyleWord)
     EXPECT_STREQ("LastResort", names[10].c_str());
 }
 
+// FreeType reads the path it was given again from the face's stream, so the text must outlive the open.
+TEST_F(FontFaceTest, ASystemFaceKeepsItsPathAlive)
+{
+    Font& plain = NewDynamicFont({"DejaVu Sans"});
+    FT_FaceRec_* face = FontFaceCache::FindFaceForCharacter(plain.GetBody(), 0, 'A');
+    ASSERT_NE(nullptr, face);
+    ASSERT_NE(nullptr, face->stream);
+    EXPECT_EQ(m_Regular, std::string(static_cast<const char*>(face->stream->pathname.pointer)));
+}
+
 // The embedded face's family goes first among the names, and a missing ascent is measured from it.
 TEST_F(FontFaceTest, ADynamicFontOpensItsEmbeddedFace)
 {

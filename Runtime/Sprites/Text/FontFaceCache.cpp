@@ -58,6 +58,7 @@ void FontFaceCache::Clear()
     for (auto& entry : m_Faces)
         CloseFontFace(entry.second);
     m_Faces.clear();
+    m_Paths.clear();
 }
 
 FT_FaceRec_* FontFaceCache::Find(const FontFaceKey& key) const
@@ -79,7 +80,10 @@ FT_FaceRec_* FontFaceCache::OpenSystemFace(const FontFaceKey& key)
     const FontEngine::SystemFace system = FontEngine::FindSystemFace(key);
     if (system.path.empty())
         return nullptr;
-    FT_FaceRec_* face = OpenFontFile(system.path.c_str(), system.faceIndex);
+    // FreeType keeps the path it was given with the face's stream, so the text lives as long as the face.
+    core::string& path = m_Paths[key];
+    path = system.path;
+    FT_FaceRec_* face = OpenFontFile(path.c_str(), system.faceIndex);
     Store(key, face);
     return face;
 }

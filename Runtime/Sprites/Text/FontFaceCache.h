@@ -61,8 +61,13 @@ private:
     typedef std::map<FontFaceKey, FT_FaceRec_*, std::less<FontFaceKey>,
                      StlLabelAllocator<std::pair<const FontFaceKey, FT_FaceRec_*>, kMemFont>>
         FaceMap;
+    typedef std::map<FontFaceKey, core::string, std::less<FontFaceKey>,
+                     StlLabelAllocator<std::pair<const FontFaceKey, core::string>, kMemFont>>
+        PathMap;
     FT_FaceRec_* OpenSystemFace(const FontFaceKey& key);
     FaceMap m_Faces;
+    // The file paths of the system faces opened into the cache.
+    PathMap m_Paths;
 };
 
 // Opens a face on the engine's FreeType (holding a reference on it); null on failure.

@@ -119,25 +119,73 @@ J_COLOR_SPACE OutputColorSpace(TextureFormat format)
     }
 }
 
+bool IsCmyk(const jpeg_decompress_struct* info)
+{
+    return info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
+}
+
+// One row of CMYK (the library turns YCCK into it) as the target's colour layout. Files with an Adobe
+// marker store the inks inverted, as Photoshop writes them.
+void CmykRowToColour(const uint8_t* cmyk, uint8_t* out, uint32_t width, J_COLOR_SPACE colorSpace,
+                     bool inverted)
+{
+    for (uint32_t x = 0; x < width; ++x, cmyk += 4)
+    {
+        const int c = inverted ? cmyk[0] : 255 - cmyk[0];
+        const int m = inverted ? cmyk[1] : 255 - cmyk[1];
+        const int y = inverted ? cmyk[2] : 255 - cmyk[2];
+        const int k = inverted ? cmyk[3] : 255 - cmyk[3];
+        const uint8_t r = static_cast<uint8_t>((c * k + 127) / 255);
+        const uint8_t g = static_cast<uint8_t>((m * k + 127) / 255);
+        const uint8_t b = static_cast<uint8_t>((y * k + 127) / 255);
+        switch (colorSpace)
+        {
+        case JCS_EXT_BGR:
+            *out++ = b, *out++ = g, *out++ = r;
+            break;
+        case JCS_EXT_RGBA:
+            *out++ = r, *out++ = g, *out++ = b, *out++ = 255;
+            break;
+        case JCS_EXT_BGRA:
+            *out++ = b, *out++ = g, *out++ = r, *out++ = 255;
+            break;
+        case JCS_EXT_ARGB:
+            *out++ = 255, *out++ = r, *out++ = g, *out++ = b;
+            break;
+        default:
+            *out++ = r, *out++ = g, *out++ = b;
+            break;
+        }
+    }
+}
+
+// cmykRow: four bytes a pixel of the picture's width, used for a CMYK or YCCK file only.
 bool ReadJpegRows(jpeg_decompress_struct* info, JpegErrorManager* errors, J_COLOR_SPACE colorSpace,
                   uint8_t* destination, int32_t rowBytes, bool flipVertically, uint32_t width,
-                  uint32_t height)
+                  uint32_t height, uint8_t* cmykRow)
 {
     if (setjmp(errors->jump))
         return false;
-    info->out_color_space = colorSpace;
+    // The library converts no ink colours to RGB: they are read as CMYK and converted here.
+    const bool cmyk = IsCmyk(info);
+    info->out_color_space = cmyk ? JCS_CMYK : colorSpace;
     if (!jpeg_start_decompress(info))
         return false;
+    const int32_t targetComponents = colorSpace == JCS_RGB || colorSpace == JCS_EXT_BGR ? 3 : 4;
     // The rows must be exactly what the destination was sized for.
     if (info->output_width != width || info->output_height != height ||
-        static_cast<int64_t>(info->output_width) * info->output_components > rowBytes)
+        static_cast<int64_t>(info->output_width) * (cmyk ? targetComponents : info->output_components) >
+            rowBytes)
         return false;
     while (info->output_scanline < info->output_height)
     {
         const uint32_t row = flipVertically ? height - 1 - info->output_scanline : info->output_scanline;
-        JSAMPROW target = destination + static_cast<size_t>(row) * static_cast<size_t>(rowBytes);
-        if (jpeg_read_scanlines(info, &target, 1) != 1)
+        uint8_t* target = destination + static_cast<size_t>(row) * static_cast<size_t>(rowBytes);
+        JSAMPROW read = cmyk ? cmykRow : target;
+        if (jpeg_read_scanlines(info, &read, 1) != 1)
             return false;
+        if (cmyk)
+            CmykRowToColour(cmykRow, target, width, colorSpace, info->saw_Adobe_marker);
     }
     jpeg_finish_decompress(info);
     return true;
@@ -192,9 +240,15 @@ void JpegDecoder::Decode(uint8_t* destination, int32_t rowBytes, bool flipVertic
     if (m_Failed || m_Decompressor == nullptr)
         return;
     const J_COLOR_SPACE colorSpace = OutputColorSpace(format);
+    uint8_t* cmykRow =
+        IsCmyk(m_Decompressor)
+            ? static_cast<uint8_t*>(AllocateWithLabel(static_cast<size_t>(m_Width) * 4, 16, kMemTempAlloc))
+            : nullptr;
     const bool read = destination != nullptr && colorSpace != JCS_UNKNOWN &&
                       ReadJpegRows(m_Decompressor, m_ErrorManager, colorSpace, destination, rowBytes,
-                                   flipVertically, m_Width, m_Height);
+                                   flipVertically, m_Width, m_Height, cmykRow);
+    if (cmykRow != nullptr)
+        FreeWithLabel(cmykRow, kMemTempAlloc);
     ReleaseDecompressor();
     if (!read)
         Fail();

@@ -73,8 +73,10 @@ std::vector<uint8_t> WritePng(int32_t width, int32_t height, const PngWriteOptio
     return out;
 }
 
-std::vector<uint8_t> WriteJpeg(int32_t width, int32_t height, int32_t components, const uint8_t* pixels,
-                               int32_t quality)
+namespace
+{
+std::vector<uint8_t> WriteJpegAs(int32_t width, int32_t height, int32_t components, J_COLOR_SPACE input,
+                                 J_COLOR_SPACE stored, const uint8_t* pixels, int32_t quality)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -86,8 +88,10 @@ std::vector<uint8_t> WriteJpeg(int32_t width, int32_t height, int32_t components
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
     info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    info.in_color_space = input;
     jpeg_set_defaults(&info);
+    if (stored != input)
+        jpeg_set_colorspace(&info, stored);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height)
@@ -101,6 +105,19 @@ std::vector<uint8_t> WriteJpeg(int32_t width, int32_t height, int32_t components
     jpeg_destroy_compress(&info);
     std::free(buffer);
     return out;
+}
+} // namespace
+
+std::vector<uint8_t> WriteJpeg(int32_t width, int32_t height, int32_t components, const uint8_t* pixels,
+                               int32_t quality)
+{
+    const J_COLOR_SPACE space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    return WriteJpegAs(width, height, components, space, space, pixels, quality);
+}
+
+std::vector<uint8_t> WriteCmykJpeg(int32_t width, int32_t height, const uint8_t* pixels, bool ycck)
+{
+    return WriteJpegAs(width, height, 4, JCS_CMYK, ycck ? JCS_YCCK : JCS_CMYK, pixels, 95);
 }
 
 std::vector<uint8_t> MakeTestPicture(int32_t width, int32_t height)

@@ -22,5 +22,9 @@ std::vector<uint8_t> WritePng(int32_t width, int32_t height, const PngWriteOptio
 std::vector<uint8_t> WriteJpeg(int32_t width, int32_t height, int32_t components, const uint8_t* pixels,
                                int32_t quality = 95);
 
+// pixels: top row first, four ink bytes each, stored inverted as Photoshop writes them (255: no ink); the
+// file holds them as CMYK or, with ycck, as YCCK, behind the Adobe marker the library writes.
+std::vector<uint8_t> WriteCmykJpeg(int32_t width, int32_t height, const uint8_t* pixels, bool ycck);
+
 // A width x height picture with a smooth gradient and a few hard edges, RGB24, top row first.
 std::vector<uint8_t> MakeTestPicture(int32_t width, int32_t height);

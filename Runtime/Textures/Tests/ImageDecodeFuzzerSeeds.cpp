@@ -50,6 +50,10 @@ int main(int argc, char** argv)
     write(WriteJpeg(12, 9, 3, picture.data()));
     write(WriteJpeg(12, 9, 1, picture.data()));
     write(WriteJpeg(33, 17, 3, MakeTestPicture(33, 17).data(), 50));
+    // Ink colours: four bytes a pixel from the same picture's bytes.
+    const std::vector<uint8_t> inks = MakeTestPicture(12, 12);
+    write(WriteCmykJpeg(12, 9, inks.data(), false));
+    write(WriteCmykJpeg(12, 9, inks.data(), true));
     std::printf("wrote %d picture seeds\n", written);
     return 0;
 }

@@ -244,6 +244,58 @@ TEST(JpegDecoding, TargetLayoutsAreTheLibrarysColourSpaces)
             << i;
 }
 
+// CMYK and YCCK files (print work, Photoshop's inverted inks) decode to their colours in every target
+// layout, not to the placeholder.
+TEST(JpegDecoding, InkColourFilesDecodeToTheirColours)
+{
+    // 16 x 8: the left half red ink-free white, then red, black and a half-tone grey in 4-pixel columns.
+    const struct
+    {
+        uint8_t inks[4]; // C, M, Y, K as stored: inverted
+        uint8_t rgb[3];
+    } columns[] = {
+        {{255, 255, 255, 255}, {255, 255, 255}},
+        {{255, 0, 0, 255}, {255, 0, 0}},
+        {{255, 255, 255, 0}, {0, 0, 0}},
+        {{255, 255, 255, 128}, {128, 128, 128}},
+    };
+    std::vector<uint8_t> inks(16 * 8 * 4);
+    for (size_t p = 0; p < 16 * 8; ++p)
+        std::memcpy(&inks[p * 4], columns[(p % 16) / 4].inks, 4);
+    for (bool ycck : {false, true})
+    {
+        SCOPED_TRACE(ycck ? "YCCK" : "CMYK");
+        const std::vector<uint8_t> file = WriteCmykJpeg(16, 8, inks.data(), ycck);
+        const struct
+        {
+            TextureFormat format;
+            int r, g, b, a; // byte offsets; -1: none
+        } layouts[] = {
+            {kTexFormatRGB24, 0, 1, 2, -1}, {kTexFormatBGR24, 2, 1, 0, -1}, {kTexFormatRGBA32, 0, 1, 2, 3},
+            {kTexFormatBGRA32, 2, 1, 0, 3}, {kTexFormatARGB32, 1, 2, 3, 0},
+        };
+        for (const auto& layout : layouts)
+        {
+            SCOPED_TRACE(layout.format);
+            const Decoded decoded = DecodeJpeg(file, layout.format, false);
+            ASSERT_FALSE(decoded.failed);
+            ASSERT_EQ(16u, decoded.width);
+            const int bytes = layout.a < 0 ? 3 : 4;
+            for (int column = 0; column < 4; ++column)
+            {
+                // The middle of each column, away from the blocks' edges.
+                const uint8_t* pixel =
+                    &decoded.pixels[(static_cast<size_t>(3) * 16 + column * 4 + 2) * bytes];
+                EXPECT_NEAR(columns[column].rgb[0], pixel[layout.r], 8) << column;
+                EXPECT_NEAR(columns[column].rgb[1], pixel[layout.g], 8) << column;
+                EXPECT_NEAR(columns[column].rgb[2], pixel[layout.b], 8) << column;
+                if (layout.a >= 0)
+                    EXPECT_EQ(255, pixel[layout.a]);
+            }
+        }
+    }
+}
+
 TEST(JpegDecoding, RowOrderAndDamagedFiles)
 {
     // Top half white, bottom half black.

@@ -1,6 +1,6 @@
 #include "Tools/DataWriter/Generators/TextureGenerator.h"
 
-#include "Platform/EAGL/EAGLFrameSink.h"
+#include "Runtime/Textures/ImageDecoding/PngDecoder.h"
 #include "Tools/DataWriter/FontBuilder.h"
 #include "Tools/DataWriter/Generators/FlipbookGenerator.h"
 #include "Tools/DataWriter/Generators/FrameGenerator.h"
@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 void GeneratedImage::Resize(int w, int h)
@@ -136,29 +138,41 @@ bool ReadSeed(GeneratorReader& reader, uint64_t& seed)
     return true;
 }
 
-// A picture drawn elsewhere: a PNG input file given to the writer, of the texture's own size.
+// A picture drawn elsewhere: a PNG input file given to the writer, of the texture's own size. The
+// engine's own decoder reads it, so the texture holds the pixels the engine would load from the file
+// (16-bit samples cut to 8 bits, a file gamma handled as the engine does).
 bool ReadPicture(GeneratorReader& reader, GeneratedImage& image)
 {
-    std::string name, path, rgba, error;
+    std::string name, path;
     if (!reader.Has("file"))
         return reader.Fail("file", "is required: the name of a PNG input file given to the writer");
     if (!reader.String("file", "", name))
         return false;
     if (!FindDataWriterInputFile(name, path))
         return reader.Fail("file", "names no input file given to the writer (\"" + name + "\")");
-    int width = 0, height = 0;
-    if (!EAGLReadPNG(path.c_str(), rgba, width, height, error))
-        return reader.Fail("file", "cannot be read as a PNG picture: " + error);
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof())
+        return reader.Fail("file", "cannot be read (\"" + path + "\")");
+    PngDecoder decoder;
+    decoder.OpenMemory(bytes.empty() ? nullptr : bytes.data(), bytes.size());
+    if (decoder.IsFailed())
+        return reader.Fail("file", "cannot be read as a PNG picture (\"" + path + "\")");
+    const int width = static_cast<int>(decoder.GetWidth()), height = static_cast<int>(decoder.GetHeight());
     if (width != image.width || height != image.height)
         return reader.Fail("file", "is a " + std::to_string(width) + " x " + std::to_string(height) +
                                        " picture, not the texture's " + std::to_string(image.width) + " x " +
                                        std::to_string(image.height));
-    // PNG rows run from the top; textures store the bottom row first.
+    // Bottom row first, as textures store it.
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    decoder.Decode(rgba.data(), width * 4, true, kTexFormatRGBA32);
+    if (decoder.IsFailed())
+        return reader.Fail("file", "cannot be read as a PNG picture (\"" + path + "\")");
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 4; ++c)
-                image.At(x, height - 1 - y)[c] =
-                    uint8_t(rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + size_t(c)]) / 255.0f;
+                image.At(x, y)[c] = rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + size_t(c)] / 255.0f;
     return true;
 }
 

@@ -2,6 +2,8 @@
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Images/SharedTextureData.h"
 #include "Runtime/Serialization/SerializedFile/LoadedSerializedFile.h"
+#include "Runtime/Textures/ImageDecoding/PngDecoder.h"
+#include "Runtime/Textures/Testing/EncodedImageWriter.h"
 #include "Runtime/Textures/Texture2D/Texture2D.h"
 #include "Runtime/Transfer/CacheIO/CacheReaderBase.h"
 #include "Tools/DataWriter/DataDescription.h"
@@ -369,6 +371,63 @@ TEST(TextureGenerator, PNGInputFilesAreStillTaken)
     EXPECT_FALSE(GenerateImage(document, "texture.generate", 2, 2, image, error));
     EXPECT_NE(error.find("\"texture.generate.file\" names no input file"), std::string::npos) << error;
     ForgetDataWriterInputFile("TextureGeneratorSign");
+    unlink(path.c_str());
+    rmdir(folder);
+}
+
+// An input PNG gives the texture the pixels the engine's decoder gives for the same file: a 16-bit or a
+// gamma-tagged file is not taken as linear light and brightened.
+TEST(TextureGenerator, PNGInputFilesGiveTheEngineDecodersPixels)
+{
+    char folder[] = "/tmp/plimo-texture-png16-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/input.png";
+    // 2 x 1: grey 0x8080 and 0x4000 at 16 bits; mid grey at 8 bits with and without a file gamma.
+    PngWriteOptions grey16;
+    grey16.colorType = 0;
+    grey16.bitDepth = 16;
+    PngWriteOptions rgb16;
+    rgb16.bitDepth = 16;
+    PngWriteOptions tagged;
+    tagged.colorType = 0;
+    tagged.gamma = 1.0 / 2.2;
+    PngWriteOptions untagged = tagged;
+    untagged.gamma = 0.0;
+    const uint8_t grey16Rows[] = {0x80, 0x80, 0x40, 0x00};
+    const uint8_t rgb16Rows[] = {0x80, 0x80, 0x20, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x40, 0x40, 0xC0, 0xC0};
+    const uint8_t greyRows[] = {128, 64};
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"16-bit grey", WritePng(2, 1, grey16, grey16Rows)},
+        {"16-bit RGB", WritePng(2, 1, rgb16, rgb16Rows)},
+        {"8-bit grey with a file gamma", WritePng(2, 1, tagged, greyRows)},
+        {"8-bit grey", WritePng(2, 1, untagged, greyRows)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(c.file.data()), std::streamsize(c.file.size()));
+        PngDecoder decoder;
+        decoder.OpenMemory(c.file.data(), c.file.size());
+        std::vector<uint8_t> expected(2 * 4);
+        decoder.Decode(expected.data(), 2 * 4, true, kTexFormatRGBA32);
+        ASSERT_FALSE(decoder.IsFailed());
+        SetDataWriterInputFile("TextureGeneratorInput", path);
+        const GeneratedImage image = Picture(R"({"kind": "png", "file": "TextureGeneratorInput"})", 2, 1);
+        for (int x = 0; x < 2; ++x)
+            for (int channel = 0; channel < 4; ++channel)
+                EXPECT_EQ(std::lround(image.At(x, 0)[channel] * 255.0f),
+                          expected[size_t(x) * 4 + size_t(channel)])
+                    << x << " " << channel;
+        // The 16-bit middle grey is 128, not a brightened 186; an untagged 8-bit grey stays itself.
+        if (c.file == cases[0].file || c.file == cases[3].file)
+            EXPECT_EQ(std::lround(image.At(0, 0)[0] * 255.0f), 128);
+        ForgetDataWriterInputFile("TextureGeneratorInput");
+    }
     unlink(path.c_str());
     rmdir(folder);
 }

@@ -142,9 +142,13 @@ TEST_F(RestClientTest, TheCodeAndProgressOfARequestInFlight)
 // Revalidation: the file of the last download stays unless a 2xx answer brings a body.
 TEST_F(RestClientTest, RevalidatedDownloadsKeepTheLastGoodFile)
 {
+    LoopbackRoute cut =
+        Answer("/cut", 200, "{ \"enabled\": true, \"padding\": \"0123456789\" }", {{"ETag", "\"cut\""}});
+    cut.closeAfterBytes = 5;
     StartServer({Answer("/not-modified", 304, "", {{"ETag", "\"abc\""}}), Answer("/no-etag", 200, "fresh"),
                  Answer("/server-error", 500, "<html>error page</html>", {{"ETag", "\"err\""}}),
-                 Answer("/new", 200, "new content", {{"ETag", "\"def\""}})});
+                 Answer("/new", 200, "new content", {{"ETag", "\"def\""}}), cut,
+                 Answer("/moved-with-body", 203, "proxy's copy", {{"ETag", "\"203\""}})});
     struct Case
     {
         const char* name;
@@ -152,15 +156,20 @@ TEST_F(RestClientTest, RevalidatedDownloadsKeepTheLastGoodFile)
         const char* ifNoneMatch; // null: no header
         const char* fileAfter;
         const char* etag;
+        const char* wholeFileETag; // what goes with the file to the service's listener
         bool changed;
         bool failed;
         int code;
     };
     const Case cases[] = {
-        {"304 without body", "/not-modified", "\"abc\"", "last good", "\"abc\"", false, false, 304},
-        {"no ETag", "/no-etag", nullptr, "fresh", "", true, false, 200},
-        {"error page", "/server-error", "\"abc\"", "last good", "\"err\"", true, true, 500},
-        {"new version", "/new", "\"abc\"", "new content", "\"def\"", true, false, 200},
+        {"304 without body", "/not-modified", "\"abc\"", "last good", "\"abc\"", "\"abc\"", false, false,
+         304},
+        {"no ETag", "/no-etag", nullptr, "fresh", "", "", true, false, 200},
+        {"error page", "/server-error", "\"abc\"", "last good", "\"err\"", "", true, true, 500},
+        {"new version", "/new", "\"abc\"", "new content", "\"def\"", "\"def\"", true, false, 200},
+        {"cut short of its announced length", "/cut", "\"abc\"", "last good", "\"cut\"", "", true, true, 200},
+        {"a 2xx answer of its own", "/moved-with-body", "\"abc\"", "proxy's copy", "\"203\"", "\"203\"", true,
+         false, 203},
     };
     for (const Case& c : cases)
     {
@@ -175,9 +184,55 @@ TEST_F(RestClientTest, RevalidatedDownloadsKeepTheLastGoodFile)
         downloader.CheckETag();
         EXPECT_EQ(fstest::ReadFile(file), c.fileAfter) << c.name;
         EXPECT_EQ(Str(downloader.GetETag()), c.etag) << c.name;
+        EXPECT_EQ(Str(downloader.GetWholeFileETag()), c.wholeFileETag) << c.name;
+        EXPECT_FALSE(fstest::PathExists(file + RestFileDownloader::kSideFileSuffix)) << c.name;
         EXPECT_EQ(downloader.IsChanged(), c.changed) << c.name;
         EXPECT_EQ(downloader.IsFailed(), c.failed) << c.name;
         EXPECT_EQ(downloader.GetClient().GetResponseCode(), c.code) << c.name;
+    }
+}
+
+// While an answer arrives the file of the last download stays whole; a body shorter than the length it
+// announced never replaces it, and a complete one does.
+TEST_F(RestClientTest, ADownloadReplacesTheFileOnlyWhenItsAnswerIsWhole)
+{
+    const std::string file = Path("config");
+    const struct
+    {
+        const char* name;
+        std::string answer;
+        const char* fileAfter;
+        bool failed;
+    } cases[] = {
+        {"14 bytes of an announced 1000000",
+         "HTTP/1.0 200 OK\r\nContent-Length: 1000000\r\nETag: \"big\"\r\n\r\n{ \"enabled\": ", "last good",
+         true},
+        {"a whole answer", "HTTP/1.0 200 OK\r\nContent-Length: 13\r\nETag: \"new\"\r\n\r\n{ \"enabled\": ",
+         "{ \"enabled\": ", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fstest::WriteFile(file, "last good");
+        cloudtest::HeldServer server;
+        WebRestFileDownloader downloader;
+        downloader.GetClient().SetUrl(core::string(server.URL("/config").c_str()));
+        ASSERT_TRUE(downloader.Prepare(core::string(file.c_str())));
+        downloader.GetClient().Get();
+        ASSERT_TRUE(server.Accept());
+        server.Send(c.answer.substr(0, c.answer.size() - 6));
+        PlimoWebRequest* request = downloader.GetClient().GetRequest();
+        ASSERT_TRUE(cloudtest::WaitUntil([&] { return request->GetDownloadedBytes() > 0; }));
+        EXPECT_EQ(fstest::ReadFile(file), "last good") << "the answer is under way";
+        server.Send(c.answer.substr(c.answer.size() - 6));
+        server.Close();
+        ASSERT_TRUE(
+            cloudtest::WaitUntil([&] { return downloader.IsDone() && downloader.GetClient().IsDone(); }));
+        downloader.CheckETag();
+        EXPECT_EQ(downloader.IsFailed(), c.failed);
+        EXPECT_EQ(fstest::ReadFile(file), c.fileAfter);
+        EXPECT_EQ(Str(downloader.GetWholeFileETag()), c.failed ? "" : "\"new\"");
+        EXPECT_FALSE(fstest::PathExists(file + RestFileDownloader::kSideFileSuffix));
     }
 }
 

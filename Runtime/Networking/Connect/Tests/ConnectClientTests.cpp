@@ -764,10 +764,13 @@ TEST_F(ConnectClientTest, NothingStartsWithoutSettingsOrOutsideTestModeInABatchR
     client.OnSessionStateChanged(1, 6, 0);
     EXPECT_EQ(client.GetState(), kConnectClientNone);
     SetGameManager(kPlimoConnectSettings, m_Settings);
-    // Test mode without URLs and no host set: the client starts but asks nowhere.
+    // Test mode without URLs and no host set: the client asks nowhere and goes on as after a failed
+    // download, to Running on what it has.
     m_Settings->m_TestMode = true;
+    const size_t heard = m_Server.Requests().size();
     client.OnSessionStateChanged(1, 7, 0);
     EXPECT_EQ(client.GetState(), kConnectClientStarted);
-    EXPECT_TRUE(client.events.empty());
+    EXPECT_TRUE(Frames([&] { return client.GetState() == kConnectClientRunning; }));
+    EXPECT_EQ(m_Server.Requests().size(), heard);
     EndClient(client);
 }
