@@ -76,6 +76,8 @@
 //   screen            Marrowtide/Blob Shadow and the rest                   13      1.3
 // The lit base pass sampled both reflection probes' cubes for every pixel although no material of the
 // game reflects (llvmpipe runs a branch on a uniform for every pixel); without them it takes 26.5 ms.
+// Pipelined, the drawn frame's wall time went from 56-57 ms to 48-55 ms with that (medians of five,
+// runs taken in turn on the same two cores); the main thread's own share is about 9 ms of it.
 
 namespace fs = std::filesystem;
 namespace M = Marrowtide;
