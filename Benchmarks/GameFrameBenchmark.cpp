@@ -1,5 +1,9 @@
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Classes/AppController/PlatformFlags.h"
+#include "Classes/AppController/PlimoAppController.h"
+#include "Classes/Input/Sensors.h"
 #include "Classes/Startup/PlayerServices.h"
+#include "Classes/UI/ScreenManagerIPhone.h"
 #include "Game/Characters/Creature.h"
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Characters/PlayerCharacter.h"
@@ -15,15 +19,27 @@
 #include "Managed/PlimoEngine/Core/SmallUtilities.h"
 #include "Managed/PlimoEngine/Core/Transform.h"
 #include "Platform/Brenic/Handles.h"
+#include "Platform/Clock/PlatformClock.h"
+#include "Platform/EAGL/EAGLFrameSink.h"
+#include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/PropertyList.h"
+#include "Platform/UIKit/RunLoop.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/PlayerLoop/PlatformServices/PlatformServices.h"
+#include "Runtime/PlayerLoop/Startup/EngineEntryPoints.h"
 #include "Runtime/PlayerLoop/Startup/PlatformEntryPoints.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,6 +51,33 @@
 // eighth of a second a muzzle effect comes from the pool and a round with its trail flies, landing as
 // blood on a body, sparks on a wall or dust on the floor. Beside it the same frame with nobody firing,
 // whose difference is the effects' share. The game runs at 30 frames a second: a frame has 33.3 ms.
+// The same two frames drawn follow, in a second process of this program ("-drawn"): the player started as
+// plimo-player starts it without a display, on the OpenGL ES device over Mesa's llvmpipe with two
+// rasteriser threads, each frame presented and never read back. Run it pinned to two cores
+// (taskset -c a,b): the rasteriser's threads share them with the main thread, as on the machines the game
+// is made for.
+//
+// Where the rasteriser's time goes in the drawn battle frame with effects: each draw and clear timed
+// between two glFinish calls in a measuring build, summed over 177 frames and divided by them (two
+// rasteriser threads on two cores of a busy machine; a draw timed alone also pays its own flush, so the
+// sum, 99 ms, is above the pipelined frame's wall time):
+//   target            program (what it draws)                            draws   ms a frame
+//   screen, opaque    Marrowtide/Lit, base pass (tiles, walls, props)       41     46.6
+//   screen, blended   Marrowtide/VertexColor (the fog overlay, one draw      1     17.5
+//                     of 39,200 triangles over the whole view)
+//   screen, opaque    Marrowtide/Lit, added lights (the lamps)              36     13.5
+//   screen, opaque    the characters' skin                                  37      5.1
+//   shadow 1024x1024  shadow caster                                         36      4.0
+//   shadow 1024x1024  clear of colour and depth                              1      2.1
+//   screen, blended   Plimo/Particle Texture (effects, the HUD's skin)       28      3.5
+//   512x256 target    Unlit/Texture                                         40      3.4
+//   screen            clears: colour, depth and stencil; then depth and      2      2.0
+//                     stencil for the HUD's camera
+//   screen            Marrowtide/Blob Shadow and the rest                   13      1.3
+// The lit base pass sampled both reflection probes' cubes for every pixel although no material of the
+// game reflects (llvmpipe runs a branch on a uniform for every pixel); without them it takes 26.5 ms.
+// Pipelined, the drawn frame's wall time went from 56-57 ms to 48-55 ms with that (medians of five,
+// runs taken in turn on the same two cores); the main thread's own share is about 9 ms of it.
 
 namespace fs = std::filesystem;
 namespace M = Marrowtide;
@@ -51,6 +94,17 @@ constexpr float kLineOffset = 3.0f;
 constexpr float kRaiderSpacing = 2.0f;
 
 fs::path s_Bundle;
+// Drawn, a frame is a turn of the application's run loop, whose display link runs the player loop and
+// presents; on the null device the player loop is stepped directly.
+bool s_Drawn = false;
+
+void Step()
+{
+    if (s_Drawn)
+        uikit::RunLoop::Main().RunOneTurn();
+    else
+        PlatformFrameStep(false);
+}
 
 // The built game bundle with the run as its first scene, in a folder of this run's own that goes when
 // the run ends: runs side by side do not share it.
@@ -117,7 +171,7 @@ void PaceAtThirtyFramesASecond()
 void Frames(int count)
 {
     for (int i = 0; i < count; ++i)
-        PlatformFrameStep(false);
+        Step();
 }
 
 // The run's raider, his pistol's effects taken for the shots, and seven copies of him: two lines facing
@@ -127,11 +181,14 @@ void StartOnce()
     if (s_Started)
         return;
     s_Started = true;
-    const std::string bundle = RunFirstBundle();
-    InstallPlayerServices(bundle.c_str());
-    PlatformInitApplication(bundle.c_str());
-    PlatformInitGraphics(false);
-    PlatformLoadFirstScene();
+    if (!s_Drawn)
+    {
+        const std::string bundle = RunFirstBundle();
+        InstallPlayerServices(bundle.c_str());
+        PlatformInitApplication(bundle.c_str());
+        PlatformInitGraphics(false);
+        PlatformLoadFirstScene();
+    }
     PaceAtThirtyFramesASecond();
     Frames(10);
 
@@ -225,7 +282,7 @@ void SetFiring(bool firing)
     for (int i = 0; i < int(2.0f / kFrameStep); ++i)
     {
         Fire();
-        PlatformFrameStep(false);
+        Step();
     }
 }
 
@@ -236,7 +293,7 @@ void BM_BattleFrameWithEffects(benchmark::State& state)
     for (auto _ : state)
     {
         Fire();
-        PlatformFrameStep(false);
+        Step();
     }
 }
 BENCHMARK(BM_BattleFrameWithEffects)
@@ -251,36 +308,113 @@ void BM_BattleFrameWithoutEffects(benchmark::State& state)
     for (auto _ : state)
     {
         Fire();
-        PlatformFrameStep(false);
+        Step();
     }
 }
 BENCHMARK(BM_BattleFrameWithoutEffects)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-} // namespace
 
-int main(int argc, char** argv)
+void PrintSummary(RatioReporter& reporter)
 {
-    ParseCommandLine(argc, argv);
-    InitializeMemoryManager();
-    const char* playerArguments[] = {"plimo-player", "-batchmode"};
-    PlatformPreInit(2, playerArguments);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     const double with = reporter.TimeOf("BM_BattleFrameWithEffects/repeats:5");
     const double without = reporter.TimeOf("BM_BattleFrameWithoutEffects/repeats:5");
     if (with > 0.0 && without > 0.0)
         std::printf(
-            "\nA battle's frame on the main thread: %.2f ms of the 33.3 ms a frame has at 30 frames a second "
+            "\nA battle's frame %s: %.2f ms of the 33.3 ms a frame has at 30 frames a second "
             "(%.0f%%); the effects take %.2f ms of it (%.0f%%)\n",
-            with, 100.0 * with / 33.3, with - without, 100.0 * (with - without) / with);
+            s_Drawn ? "drawn on llvmpipe (wall time)" : "on the null device, main thread", with,
+            100.0 * with / 33.3, with - without, 100.0 * (with - without) / with);
     if (s_Started)
         std::printf("%d raiders fired %d shots, %d units in the battle, %d rounds in flight at the end\n",
                     kShooters, s_Battle.shots,
                     int(M::EncounterManager::get_Instance()->get_Members()->get_Count()),
                     int(s_Battle.flying.size()));
+}
+
+// Drawn, the benchmarks run inside the application's run loop once the first scene is up, at the end of a
+// turn; each of their frames is a turn of its own.
+void BenchmarkInTheRunLoop(void*)
+{
+    static bool ran = false;
+    if (ran || uikit::RunLoop::Main().GetTickCount() < 10)
+        return;
+    ran = true;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintSummary(reporter);
+    std::printf("%llu frames presented, %llu read back\n",
+                static_cast<unsigned long long>(EAGLFrameSinkPresentedCount()),
+                static_cast<unsigned long long>(EAGLFrameSinkReadBackCount()));
+    uikit::Application::Shared().RequestTermination();
+}
+
+int RunDrawn()
+{
+    s_Drawn = true;
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+    setenv("LP_NUM_THREADS", "2", 0);
+    const char* playerArguments[] = {"plimo-player"};
+    StartPlatformClock(GetPlatformTicks());
+    InitPlatformLayer();
+    EngineInitRuntime(1, playerArguments);
+    const std::string bundle = RunFirstBundle();
+    uikit::SetMainBundlePath(bundle.c_str());
+    InstallPlayerServices(bundle.c_str());
+    InstallScreenManagerIPhone();
+    RegisterPlatformFeatures();
+    RegisterPlimoAppController();
+    // As the player: no frame read back.
+    EAGLFrameSinkSetKeepEveryFrame(false);
+    uikit::RunLoop::Main().AddTurnObserver(&BenchmarkInTheRunLoop, nullptr);
+    char* applicationArguments[] = {const_cast<char*>("plimo-player"), nullptr};
+    return uikit::ApplicationMain(1, applicationArguments, nullptr, "PlimoAppController");
+}
+
+// The drawn frames in a process of their own, with the benchmark options this one was given.
+void RunDrawnBeside(const std::vector<char*>& arguments)
+{
+    std::vector<char*> child = arguments;
+    child.insert(child.begin() + 1, const_cast<char*>("-drawn"));
+    child.push_back(nullptr);
+    std::fflush(stdout);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, child.data(), environ) != 0)
+    {
+        std::perror("GameFrameBenchmark: posix_spawn");
+        return;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "GameFrameBenchmark: the drawn frames' run failed (%d)\n", status);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<char*> arguments(argv, argv + argc);
+    const bool drawn = argc > 1 && std::strcmp(argv[1], "-drawn") == 0;
+    if (drawn)
+    {
+        argv[1] = argv[0];
+        --argc;
+        ++argv;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (drawn)
+        return RunDrawn();
+    ParseCommandLine(argc, argv);
+    InitializeMemoryManager();
+    const char* playerArguments[] = {"plimo-player", "-batchmode"};
+    PlatformPreInit(2, playerArguments);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintSummary(reporter);
     benchmark::Shutdown();
+    RunDrawnBeside(arguments);
     return 0;
 }

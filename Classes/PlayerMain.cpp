@@ -133,13 +133,14 @@ void PaceToSound()
 
 void AfterTurn(void*)
 {
-    const EAGLFrame frame = EAGLGetLastFrame();
+    // Only the count here: looking at the frame itself turns its rows, which is for a frame being saved.
+    const uint64_t number = EAGLFrameSinkPresentedCount();
     const bool listed =
-        s_NextCapture < s_CaptureFrames.size() && frame.number == static_cast<uint64_t>(s_CaptureFrames[s_NextCapture]);
-    const bool requested = s_RequestedFrame != 0 && frame.number == s_RequestedFrame;
+        s_NextCapture < s_CaptureFrames.size() && number == static_cast<uint64_t>(s_CaptureFrames[s_NextCapture]);
+    const bool requested = s_RequestedFrame != 0 && number == s_RequestedFrame;
     if (listed || requested)
     {
-        SaveFrame(frame);
+        SaveFrame(EAGLGetLastFrame());
         if (listed)
             ++s_NextCapture;
         if (requested)
@@ -345,6 +346,9 @@ int main(int argc, char** argv)
     RegisterPlatformFeatures();
     std::signal(SIGPIPE, SIG_IGN);
 
+    // The player saves only the frames a capture asks for; reading the others back would make every
+    // frame wait for the rasteriser.
+    EAGLFrameSinkSetKeepEveryFrame(false);
     RegisterPlimoAppController();
     SetGameCenterRootViewController(&AppRootViewController);
     uikit::RunLoop::Main().AddTurnObserver(&AfterTurn, nullptr);
@@ -364,7 +368,7 @@ uint64_t PlayerCaptureThisFrame()
         s_CaptureFailed = true;
         return 0;
     }
-    s_RequestedFrame = EAGLGetLastFrame().number + 1;
+    s_RequestedFrame = EAGLFrameSinkPresentedCount() + 1;
     WantNextCapture();
     return s_RequestedFrame;
 }

@@ -485,6 +485,54 @@ TEST(PlayerProgram, ListedFramesAreSavedToNumberedFiles)
     EXPECT_TRUE(fs::exists(quitting / "frame-2.png"));
 }
 
+// Drawn without a display, a run reads back only the frames it saves: none without a capture, and with one
+// only the listed frames, which still hold what was drawn.
+TEST(PlayerProgram, ARunWithoutADisplayReadsBackOnlyTheFramesItSaves)
+{
+    BundleFiles files = SampleFiles();
+    files["globalgamemanagers"] = Serialize(GlobalManagersWithAssembly("PlimoPlayerTests.dll"));
+    files["level0"] = Serialize(
+        SampleLevelWithTestScript("DesktopReporter", R"(, {"name": "quitAt", "type": "int", "value": 30})"));
+    const fs::path bundle = MakeBundle("ReadBacks", files, false);
+    UseMesa();
+    const auto lineOf = [](const std::string& output, int frame)
+    {
+        const std::string prefix = "DesktopReporter: frame " + std::to_string(frame) + " presented ";
+        const size_t at = output.find(prefix);
+        return at == std::string::npos ? std::string() : output.substr(at, output.find('\n', at) - at);
+    };
+    const struct
+    {
+        const char* options;
+        const char* readBack;
+    } cases[] = {
+        {"", " read back 0 window none "},
+        {" -capture-frames 10,20 -capture-file '%s'", " read back 2 window none "},
+    };
+    for (const auto& c : cases)
+    {
+        char options[1024];
+        std::snprintf(options, sizeof(options), c.options, (bundle / "frame-%d.png").c_str());
+        const PlayerRun run = RunPlayer(bundle, std::string("-frames 100") + options);
+        ASSERT_EQ(0, run.status) << options << "\n" << run.output;
+        const std::string last = lineOf(run.output, 30);
+        unsigned long long presented = 0;
+        ASSERT_EQ(1, std::sscanf(last.c_str(), "DesktopReporter: frame 30 presented %llu ", &presented)) << last;
+        EXPECT_GT(presented, 20u) << "drawn and presented";
+        EXPECT_NE(std::string::npos, last.find(c.readBack)) << options << "\n" << last;
+    }
+    for (const char* frame : {"10", "20"})
+    {
+        std::string rgba, error;
+        int width = 0, height = 0;
+        ASSERT_TRUE(EAGLReadPNG((bundle / ("frame-" + std::string(frame) + ".png")).c_str(), rgba, width, height,
+                                error))
+            << error;
+        // The sample camera's background, not the drawable's marker.
+        EXPECT_EQ(0, std::memcmp(rgba.data(), kSampleBackground, 4)) << frame;
+    }
+}
+
 // Frames and sound captured together keep step: each frame lasts at least one mixed block (1024 samples at
 // 48 kHz) and advances game time by exactly one, so the sound file holds one block for each frame.
 TEST(PlayerProgram, FramesAndSoundCapturedTogetherStepOneMixedBlockAFrame)

@@ -235,9 +235,10 @@ bool EAGLPresentRenderbuffer(EAGLNativeContext context)
     GLint height = 0;
     gl.getRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
     gl.getRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
-    PrivateFramebuffer framebuffer(record.framebuffer);
-    if (s_Presenter == nullptr || EAGLFrameSinkWantsNextFrame())
+    const bool everyFrame = s_Presenter == nullptr && EAGLFrameSinkKeepsEveryFrame();
+    if (everyFrame || EAGLFrameSinkWantsNextFrame())
     {
+        PrivateFramebuffer framebuffer(record.framebuffer);
         framebuffer.Read(width, height, EAGLFrameSinkBeginFrame(width, height));
         EAGLFrameSinkEndFrame();
     }
@@ -252,7 +253,10 @@ bool EAGLPresentRenderbuffer(EAGLNativeContext context)
         // A screen's drawable holds nothing defined after a present: the marker is for the frame sink.
         return true;
     }
-    if (!record.retained)
+    if (!record.retained && (everyFrame || EAGLFrameSinkWantsNextFrame()))
+    {
+        PrivateFramebuffer framebuffer(record.framebuffer);
         framebuffer.FillWithMarker();
+    }
     return true;
 }

@@ -34,11 +34,13 @@ bool EAGLRenderbufferStorageFromDrawable(EAGLNativeContext context, const EAGLLa
 typedef bool (*EAGLPresenter)(void* user, EAGLNativeContext context, unsigned renderbuffer, int width,
                               int height);
 // With a presenter, a present shows the drawable through it and reads its pixels back only for the frame
-// the sink wants (EAGLFrameSinkSetWantedFrame); null goes back to reading every frame. Main thread.
+// the sink wants (EAGLFrameSinkSetWantedFrame); null goes back to the sink's own choice. Main thread.
 void EAGLSetPresenter(EAGLPresenter presenter, void* user);
 EAGLPresenter EAGLGetPresenter(void** user);
 
 // Presents the bound renderbuffer: its pixels go to the frame sink, then, without retained backing, it is
 // filled with the marker colour; with a presenter it goes to the screen instead (see EAGLSetPresenter).
+// Where the sink keeps only the wanted frames, the others are counted unread and the marker goes only
+// into a drawable whose next frame is wanted: nothing waits on the rasteriser for a frame nobody looks at.
 // The context's framebuffer bindings, scissor and colour mask are kept.
 bool EAGLPresentRenderbuffer(EAGLNativeContext context);

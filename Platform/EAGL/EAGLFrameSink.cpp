@@ -16,6 +16,7 @@ int s_Height = 0;
 uint64_t s_Number = 0;
 uint64_t s_WantedFrame = 0;
 uint64_t s_ReadBacks = 0;
+bool s_KeepEveryFrame = true;
 // Presenting reads bottom-up rows; they are turned once, when the frame is looked at.
 bool s_BottomUp = false;
 
@@ -68,6 +69,21 @@ void EAGLFrameSinkSetWantedFrame(uint64_t number)
 bool EAGLFrameSinkWantsNextFrame()
 {
     return s_WantedFrame != 0 && s_WantedFrame == s_Number + 1;
+}
+
+void EAGLFrameSinkSetKeepEveryFrame(bool keep)
+{
+    s_KeepEveryFrame = keep;
+}
+
+bool EAGLFrameSinkKeepsEveryFrame()
+{
+    return s_KeepEveryFrame;
+}
+
+uint64_t EAGLFrameSinkPresentedCount()
+{
+    return s_Number;
 }
 
 uint64_t EAGLFrameSinkReadBackCount()

@@ -25,10 +25,16 @@ void EAGLFrameSinkEndFrame();
 // A presentation whose pixels stay with the presenter (a Metal drawable): it counts, and the last frame has
 // its size but no pixels.
 void EAGLFrameSinkCountFrame(int width, int height);
-// The presentation (counted from 1) whose pixels are read back where a presenter shows the frames; 0
-// for none. Without a presenter every presentation is read back.
+// The presentation (counted from 1) whose pixels are read back where a presenter shows the frames, or
+// where the sink keeps only the frames it wants; 0 for none.
 void EAGLFrameSinkSetWantedFrame(uint64_t number);
 bool EAGLFrameSinkWantsNextFrame();
+// Whether a present without a presenter reads every frame back (the default, for code that looks at each
+// frame it presents) or only the wanted one: a player that saves a frame only when asked reads no other.
+void EAGLFrameSinkSetKeepEveryFrame(bool keep);
+bool EAGLFrameSinkKeepsEveryFrame();
+// Presentations so far, without turning the last frame's rows.
+uint64_t EAGLFrameSinkPresentedCount();
 // Presentations whose pixels were read back so far.
 uint64_t EAGLFrameSinkReadBackCount();
 // Forgets the frames (counting starts again) and frees the memory.

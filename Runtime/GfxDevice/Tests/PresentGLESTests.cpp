@@ -200,6 +200,40 @@ TEST_F(PresentGLES, APresenterShowsEveryFrameAndOnlyTheWantedOneIsReadBack)
     EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A sink that keeps only the wanted frames reads back no other, and fills the marker only into a drawable
+// whose next frame it wants, so that a wanted frame shows what was drawn into it and nothing older.
+TEST_F(PresentGLES, ASinkKeepingOnlyTheWantedFramesReadsNoOther)
+{
+    EAGLFrameSinkSetKeepEveryFrame(false);
+    EAGLFrameSinkSetWantedFrame(2);
+    device->SetViewport({0, 0, kDisplaySize, kDisplaySize});
+    device->Clear(kGfxClearColor, ColorRGBA{0.0f, 1.0f, 0.0f, 1.0f}, 1.0f, 0);
+    device->PresentFrame();
+    EXPECT_EQ(EAGLFrameSinkReadBackCount(), 0u);
+    device->SetScissorRect({0, 0, 16, 16});
+    device->Clear(kGfxClearColor, ColorRGBA{0.0f, 0.0f, 1.0f, 1.0f}, 1.0f, 0);
+    device->DisableScissor();
+    device->PresentFrame();
+    EXPECT_EQ(EAGLFrameSinkReadBackCount(), 1u);
+    EXPECT_EQ(FramePixel(EAGLGetLastFrame(), 10, kDisplaySize - 11), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(FramePixel(EAGLGetLastFrame(), 40, 40), kMarker) << "frame 1's green went before frame 2";
+
+    EAGLFrameSinkSetWantedFrame(4);
+    device->Clear(kGfxClearColor, ColorRGBA{0.0f, 1.0f, 0.0f, 1.0f}, 1.0f, 0);
+    device->PresentFrame();
+    device->PresentFrame();
+    EXPECT_EQ(FramePixel(EAGLGetLastFrame(), 10, 10), kMarker) << "frame 4, which nobody drew";
+    EAGLFrameSinkSetWantedFrame(0);
+    for (int frame = 5; frame <= 6; ++frame)
+        device->PresentFrame();
+    EAGLFrameSinkSetKeepEveryFrame(true);
+
+    EXPECT_EQ(EAGLFrameSinkReadBackCount(), 2u);
+    EXPECT_EQ(EAGLFrameSinkPresentedCount(), 6u);
+    EXPECT_EQ(EAGLGetLastFrame().rgba, nullptr) << "frame 6 was not read";
+    EXPECT_EQ(GL().glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // A render texture's clear, with a scissored second clear, read back with glReadPixels.
 TEST_F(PresentGLES, RenderTextureClearReadsBack)
 {

@@ -9,6 +9,17 @@ objs = [o for o in d['objects'] if o.get('localIdentifier') in {1, 4, 5, 6, 15, 
 for o in objs:
     if o['className'] == 'Shader' and o['localIdentifier'] == 15:
         o['shader']['parsedForm']['m_Name'] = 'Marrowtide/Lit'
+# No material of the game reflects: its lit base pass leaves out the two reflection probes, whose cube
+# lookups a software rasteriser makes for every pixel even where the reflectivity is zero.
+lit = [o for o in objs if o.get('localIdentifier') == 15][0]
+for p in lit['shader']['parsedForm']['m_SubShaders'][0]['m_Passes']:
+    if p['m_State']['m_Tags']['tags'].get('LightMode') != 'ForwardBase':
+        continue
+    glsl = p['glsl']
+    probes = glsl.index("// The object's two reflection probes, blended by the weight in the first box minimum's w.")
+    del glsl[probes:glsl.index("void main()", probes)]
+    reflect = glsl.index("    if (_Reflectivity > 0.0)")
+    del glsl[reflect:reflect + 2]
 # The characters' skin takes its fill light from the light probes where a scene has them, beside its key
 # light; never less than the fill it had before, which the scenes without probes keep.
 skin = [o for o in objs if o.get('localIdentifier') == 7100][0]
