@@ -239,10 +239,11 @@ void Animator::UpdateBatch(PlayableOutput* const* outputs, size_t count, bool st
         for (size_t i = 0; i < count; ++i)
             if (outputs[i] != nullptr)
                 static_cast<AnimationPlayableOutput*>(outputs[i])->RunPendingCheck();
-        // An output whose source went keeps its animator bound.
+        // An output whose source went keeps its animator bound. The source is asked first: finding the
+        // target goes through the instance map, and most outputs have a source.
         for (size_t i = 0; i < count; ++i)
-            if (Animator* animator = TargetOf(outputs[i]))
-                if (outputs[i]->GetSourcePlayable() == nullptr)
+            if (outputs[i] != nullptr && outputs[i]->GetSourcePlayable() == nullptr)
+                if (Animator* animator = TargetOf(outputs[i]))
                     animator->IsBound();
         CollectJobs(outputs, count, {jobs, jobStorage}, nullptr, true, catchUp);
         for (AnimatorJob* job : jobs)

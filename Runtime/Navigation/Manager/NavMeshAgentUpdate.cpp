@@ -134,23 +134,26 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
     m_LastWriteGroupCount = 0;
     if (n == 0)
         return;
-    dynamic_array<TransformRef> accesses(size_t(n), kMemTempAlloc);
-    dynamic_array<TransformRef> sortedAccesses(size_t(n), kMemTempAlloc);
-    dynamic_array<NavMeshAgent*> sortedAgents(size_t(n), kMemTempAlloc);
-    dynamic_array<Transform*> transforms(size_t(n), kMemTempAlloc);
-    dynamic_array<Transform*> sortedTransforms(size_t(n), kMemTempAlloc);
-    dynamic_array<uint32_t> flags(size_t(n), uint32_t(0), kMemTempAlloc);
+    // The buffers are the manager's and only grow, so a frame with a steady agent count allocates nothing.
+    if (!m_WriteEntries.resize_uninitialized(size_t(n)) || !m_WriteAccesses.resize_uninitialized(size_t(n)) ||
+        !m_WriteAgents.resize_uninitialized(size_t(n)) || !m_WriteTransforms.resize_uninitialized(size_t(n)) ||
+        !m_WriteFlags.resize_uninitialized(size_t(n)))
+        return;
+    WriteEntry* entries = m_WriteEntries.data();
+    TransformRef* sortedAccesses = m_WriteAccesses.data();
+    NavMeshAgent** sortedAgents = m_WriteAgents.data();
+    Transform** sortedTransforms = m_WriteTransforms.data();
+    uint32_t* flags = m_WriteFlags.data();
     for (int i = 0; i < n; ++i)
     {
         Transform* transform = m_Agents[size_t(i)]->GetGameObject().QueryComponent<Transform>();
-        transforms[size_t(i)] = transform;
-        accesses[size_t(i)] = transform->GetTransformAccess();
+        entries[i] = WriteEntry{transform->GetTransformAccess(), transform};
     }
     // Hierarchies rarely move between frames, so last frame's order is checked before sorting anew.
     dynamic_array<int32_t>& order = m_WriteOrder;
     bool sorted = order.size() == size_t(n);
     for (int i = 1; sorted && i < n; ++i)
-        sorted = !AccessBefore(accesses[size_t(order[size_t(i)])], accesses[size_t(order[size_t(i - 1)])]);
+        sorted = !AccessBefore(entries[order[size_t(i)]].access, entries[order[size_t(i - 1)]].access);
     if (!sorted)
     {
         if (!order.resize_uninitialized(size_t(n)))
@@ -162,21 +165,22 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
             order[size_t(i)] = i;
         std::sort(order.begin(), order.end(),
                   [&](int32_t a, int32_t b)
-                  { return AccessBefore(accesses[size_t(a)], accesses[size_t(b)]); });
+                  { return AccessBefore(entries[a].access, entries[b].access); });
     }
     for (int i = 0; i < n; ++i)
     {
-        sortedAccesses[size_t(i)] = accesses[size_t(order[size_t(i)])];
-        sortedAgents[size_t(i)] = m_Agents[size_t(order[size_t(i)])];
-        sortedTransforms[size_t(i)] = transforms[size_t(order[size_t(i)])];
+        const int32_t from = order[size_t(i)];
+        sortedAccesses[i] = entries[from].access;
+        sortedAgents[i] = m_Agents[size_t(from)];
+        sortedTransforms[i] = entries[from].transform;
     }
 
     int32_t ends[kMaxWriteGroups];
-    const int used = SplitWriteGroups(sortedAccesses.data(), n, ComputeWriteGroupCount(n), ends);
+    const int used = SplitWriteGroups(sortedAccesses, n, ComputeWriteGroupCount(n), ends);
     WriteGroup groups[kMaxWriteGroups];
     for (int g = 0, start = 0; g < used; start = ends[g++])
-        groups[g] = WriteGroup{sortedAgents.data() + start, sortedAccesses.data() + start,
-                               flags.data() + start, ends[g] - start, deltaTime};
+        groups[g] = WriteGroup{sortedAgents + start, sortedAccesses + start, flags + start, ends[g] - start,
+                               deltaTime};
     m_LastWriteGroupCount = used;
     if (GetJobQueue() != nullptr)
     {
@@ -190,8 +194,8 @@ void NavMeshManager::WriteAgentTransforms(float deltaTime)
 
     // The announcements may reach code that changes the registry, and with it the kept order.
     for (int i = 0; i < n; ++i)
-        if (flags[size_t(i)] != 0)
-            sortedTransforms[size_t(i)]->SendTransformChanged(flags[size_t(i)]);
+        if (flags[i] != 0)
+            sortedTransforms[i]->SendTransformChanged(flags[i]);
     // The transforms just written are not moves by others in the next frame.
     TransformChangeDispatch* dispatch = TransformChangeDispatch::Get();
     if (dispatch != nullptr && NavMeshAgent::GetPositionSystem() >= 0)

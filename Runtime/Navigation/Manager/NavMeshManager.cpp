@@ -81,7 +81,8 @@ NavMeshManager::NavMeshManager()
       m_LinkSlots(kMemAI), m_Crowd(nullptr), m_Carving(nullptr),
       m_BuildManager(PLIMO_NEW(NavMeshBuildManager, kMemAI)()), m_Store(nullptr), m_Query(nullptr),
       m_HeightQuery(nullptr), m_Loaded(kMemAI), m_SceneEntries(kMemAI), m_Agents(kMemAI),
-      m_WriteOrder(kMemAI), m_Obstacles(kMemAI), m_ChangedObstacleTransforms(kMemAI),
+      m_WriteOrder(kMemAI), m_WriteEntries(kMemAI), m_WriteAccesses(kMemAI), m_WriteAgents(kMemAI),
+      m_WriteTransforms(kMemAI), m_WriteFlags(kMemAI), m_Obstacles(kMemAI), m_ChangedObstacleTransforms(kMemAI),
       m_LastWriteGroupCount(0), m_NextManager(s_FirstManager)
 {
     s_FirstManager = this;

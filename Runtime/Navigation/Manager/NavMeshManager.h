@@ -260,6 +260,17 @@ private:
     // Registry indices in last frame's write order, kept while it still sorts the accesses; emptied
     // when the registry changes.
     dynamic_array<int32_t> m_WriteOrder;
+    // The write-back's per-frame working arrays, kept between frames: registry order, then sorted.
+    struct WriteEntry
+    {
+        TransformRef access;
+        Transform* transform;
+    };
+    dynamic_array<WriteEntry> m_WriteEntries;
+    dynamic_array<TransformRef> m_WriteAccesses;
+    dynamic_array<NavMeshAgent*> m_WriteAgents;
+    dynamic_array<Transform*> m_WriteTransforms;
+    dynamic_array<uint32_t> m_WriteFlags;
     dynamic_array<ObstacleEntry> m_Obstacles;
     dynamic_array<TransformRef> m_ChangedObstacleTransforms;
     int m_LastWriteGroupCount;
