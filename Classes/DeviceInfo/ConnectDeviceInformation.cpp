@@ -1,10 +1,10 @@
 #include "Classes/DeviceInfo/ConnectDeviceInformation.h"
 
-#include "Classes/AppController/PlimoAppController.h"
 #include "Classes/DeviceInfo/ApplicationInfo.h"
 #include "Classes/DeviceInfo/DeviceInfo.h"
-#include "Classes/Input/Sensors.h"
-#include "Classes/Input/TouchInput.h"
+#include "Classes/LifeCycle/AppControllerAccess.h"
+#include "Classes/UI/Sensors.h"
+#include "Classes/UI/TouchInput.h"
 #include "Classes/UI/PlimoView.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -1,10 +1,9 @@
 #include "Classes/Display/DisplayConnection.h"
 
-#include "Classes/AppController/AppControllerRendering.h"
-#include "Classes/AppController/PlatformFlags.h"
-#include "Classes/AppController/PlimoAppController.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/Plugins/RenderPluginDelegate.h"
-#include "Classes/UI/PlimoView.h"
+#include "Classes/Display/PlimoRenderingView.h"
+#include "Classes/LifeCycle/RenderingAPIChoice.h"
 #include "Platform/UIKit/Exception.h"
 #include "Platform/Metal/MetalDevice.h"
 #include "Platform/Metal/MetalLayer.h"

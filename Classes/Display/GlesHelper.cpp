@@ -1,6 +1,6 @@
 #include "Classes/Display/GlesHelper.h"
 
-#include "Classes/AppController/PlatformFlags.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/Display/CVTextureCache.h"
 #include "Classes/Display/DisplayManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
