@@ -4,8 +4,8 @@
 #include "Classes/LifeCycle/AppControllerAccess.h"
 #include "Classes/LifeCycle/AppControllerEngine.h"
 #include "Classes/LifeCycle/PlatformFlags.h"
-#include "Classes/UI/TouchInput.h"
 #include "Classes/Plugins/RenderPluginDelegate.h"
+#include "Classes/UI/TouchInput.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <cmath>

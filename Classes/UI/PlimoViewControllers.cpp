@@ -1,8 +1,8 @@
 #include "Classes/UI/PlimoViewControllers.h"
 
+#include "Classes/LifeCycle/AppControllerAccess.h"
 #include "Classes/LifeCycle/AppControllerEngine.h"
 #include "Classes/LifeCycle/PlatformFlags.h"
-#include "Classes/LifeCycle/AppControllerAccess.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/PlimoView.h"
 #include "Platform/UIKit/NotificationCenter.h"

@@ -1,9 +1,9 @@
 #include "Classes/UI/TouchInput.h"
 
-#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/LifeCycle/AppControllerAccess.h"
-#include "Classes/UI/Sensors.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/UI/PlimoView.h"
+#include "Classes/UI/Sensors.h"
 #include "Platform/Device/PlatformDevice.h"
 #include "Platform/Touch/TouchTable.h"
 #include "Platform/UIKit/Views.h"
