@@ -14,9 +14,9 @@
 // draws the same rolls each run.
 
 #include "Classes/PlayerCapture.h"
-#include "Classes/AppController/PlatformFlags.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/AppController/PlimoAppController.h"
-#include "Classes/Input/Sensors.h"
+#include "Classes/UI/Sensors.h"
 #include "Classes/Startup/PlayerServices.h"
 #include "Classes/UI/ScreenManagerIPhone.h"
 #include "Platform/AudioKit/AudioKitOutputs.h"

@@ -8,6 +8,7 @@ The layer order is the order of PLIMO_SUBSYSTEM_FOLDERS in the top CMakeLists.tx
   - no source of a folder includes a header of a higher folder (tests may also use Tools/);
   - no forward declaration names a class that only a higher folder defines;
   - no library source declares a weak symbol;
+  - inside the platform layer (Classes/), the folders include one another without a circle;
   - given the built archives: no library refers to a symbol that only a higher library defines.
 Prints each violation and exits 1 when there is any.
 """
@@ -62,6 +63,74 @@ PENDING_EXCEPTIONS = [
     # once the device takes a program record of its own.
     ("Runtime/GfxDevice/GfxDeviceTypes.h", "SubProgram"),
 ]
+
+
+# A folder whose inner folders are held to call down, not round: one library, cut along its seams.
+SEAMED_FOLDERS = ("Classes",)
+
+
+def inner_folder(path, top):
+    """The first folder below top that path is in; top itself for a file directly in it."""
+    parts = path[len(top) + 1:].split("/")
+    return f"{top}/{parts[0]}" if len(parts) > 1 else top
+
+
+def folder_cycles(texts, top):
+    """Gives each circle of includes among top's inner folders, as [(folder, an include taking it to the next)]."""
+    edges = {}
+    for path, (_, text) in sorted(texts.items()):
+        if not path.startswith(top + "/") or is_test_source(path):
+            continue
+        source = inner_folder(path, top)
+        for header in INCLUDE.findall(text):
+            if header.startswith(top + "/"):
+                target = inner_folder(header, top)
+                if target != source:
+                    edges.setdefault(source, {}).setdefault(target, f"{path} includes {header}")
+    # Strongly connected components (Tarjan), each reported once along one of its circles.
+    index, low, stack, on_stack, components = {}, {}, [], set(), []
+
+    def visit(node):
+        index[node] = low[node] = len(index)
+        stack.append(node)
+        on_stack.add(node)
+        for target in sorted(edges.get(node, {})):
+            if target not in index:
+                visit(target)
+                low[node] = min(low[node], low[target])
+            elif target in on_stack:
+                low[node] = min(low[node], index[target])
+        if low[node] == index[node]:
+            component = []
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                component.append(member)
+                if member == node:
+                    break
+            if len(component) > 1:
+                components.append(set(component))
+
+    for node in sorted(edges):
+        if node not in index:
+            visit(node)
+    cycles = []
+    for component in components:
+        start = min(component)
+        # The shortest way back to the start inside the component.
+        paths, frontier = {start: [start]}, [start]
+        while frontier and start not in [t for f in frontier for t in edges.get(f, {}) if t == start]:
+            next_frontier = []
+            for node in frontier:
+                for target in sorted(edges.get(node, {})):
+                    if target in component and target not in paths:
+                        paths[target] = paths[node] + [target]
+                        next_frontier.append(target)
+            frontier = next_frontier
+        last = next(f for f in frontier if start in edges.get(f, {}))
+        circle = paths[last] + [start]
+        cycles.append([(a, edges[a][b]) for a, b in zip(circle, circle[1:])])
+    return cycles
 
 
 def subsystem_folders(root):
@@ -187,6 +256,13 @@ def main():
                 errors.append(f"{path}: declares {name}, which only the higher {sorted(owners)[0]} defines")
         if WEAK.search(text) and (path, "weak") not in PENDING_EXCEPTIONS:
             errors.append(f"{path}: declares a weak symbol")
+
+    # Inner folders of a seamed library call down, never round.
+    for top in SEAMED_FOLDERS:
+        for cycle in folder_cycles(texts, top):
+            round_trip = " -> ".join([folder for folder, _ in cycle] + [cycle[0][0]])
+            errors.append(f"{top}: its folders include one another in a circle: {round_trip} ("
+                          + "; ".join(example for _, example in cycle) + ")")
 
     # Symbols: what each built library refers to is defined in it or below it.
     if archives:

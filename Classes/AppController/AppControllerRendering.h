@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Classes/LifeCycle/RenderingAPIChoice.h"
+
 #include <cstdint>
 
 namespace mtl
@@ -13,10 +15,6 @@ struct RenderSurfaceBase;
 // Main thread only.
 void NotifyFramePresented(const PlimoFrameStats& stats);
 void InitMainDisplayRendering();
-int PlimoSelectedRenderingAPI();
-void* MainEAGLContext();
-void* MetalFrameworkBundle();
-void* MainMetalDevice();
 mtl::CommandQueue* MainDisplayCommandQueue();
 RenderSurfaceBase* MainDisplayColorSurface();
 RenderSurfaceBase* MainDisplayDepthSurface();

@@ -1,14 +1,15 @@
 #include "Classes/AppController/PlimoAppController.h"
 #include "Classes/UI/SplashScreen.h"
 
-#include "Classes/AppController/AppControllerEngine.h"
-#include "Classes/AppController/PlatformFlags.h"
+#include "Classes/AppController/PlayerEngine.h"
+#include "Classes/AppController/RenderingContextHooks.h"
 #include "Classes/Display/DisplayManager.h"
-#include "Classes/Input/Sensors.h"
-#include "Classes/Input/TouchInput.h"
+#include "Classes/LifeCycle/AppControllerEngine.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/PlimoView.h"
-#include "Classes/UI/RenderingContextHooks.h"
+#include "Classes/UI/Sensors.h"
+#include "Classes/UI/TouchInput.h"
 #include "Platform/Notifications/LocalNotificationHolder.h"
 #include "Platform/UIKit/NotificationCenter.h"
 #include "Platform/UIKit/PropertyList.h"
@@ -24,9 +25,6 @@ const char* const kPlimoOnOpenURL = "kPlimoOnOpenURL";
 
 namespace
 {
-// The one controller of the process, as the application's delegate; asked on every frame.
-PlimoAppController* s_AppController = nullptr;
-
 // Life-cycle lines go to standard output, each at once so that they keep their place among the
 // engine's lines.
 void PrintLifeCycleLine(const char* line)
@@ -55,31 +53,8 @@ uikit::ApplicationDelegate* MakePlimoAppController()
 
 PlimoAppController* GetAppController()
 {
-    return s_AppController;
-}
-
-uikit::ViewController* AppRootViewController()
-{
-    PlimoAppController* controller = GetAppController();
-    return controller != nullptr ? controller->rootViewController() : nullptr;
-}
-
-PlimoView* AppMainView()
-{
-    PlimoAppController* controller = GetAppController();
-    return controller != nullptr ? controller->plimoView() : nullptr;
-}
-
-int32_t AppContentOrientation()
-{
-    PlimoView* view = AppMainView();
-    return view != nullptr ? view->contentOrientation() : 0;
-}
-
-RenderPluginDelegateProtocol* AppRenderDelegate()
-{
-    PlimoAppController* controller = GetAppController();
-    return controller != nullptr ? controller->renderDelegate : nullptr;
+    // The controller is the only one to record itself as current.
+    return static_cast<PlimoAppController*>(CurrentAppController());
 }
 
 void RegisterPlimoAppController()
@@ -103,13 +78,13 @@ void AppDestroyDisplayLink()
 
 PlimoAppController::PlimoAppController(AppControllerEngine& engine) : m_Engine(engine)
 {
-    s_AppController = this;
+    SetCurrentAppController(this);
 }
 
 PlimoAppController::~PlimoAppController()
 {
-    if (s_AppController == this)
-        s_AppController = nullptr;
+    if (CurrentAppController() == this)
+        SetCurrentAppController(nullptr);
     DestroyDisplayLink();
     // The keyboard's delegate lives as long as the controller that made it.
     KeyboardDelegate::Destroy();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Classes/LifeCycle/AppControllerAccess.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/RunLoop.h"
 #include "Platform/UIKit/Views.h"
@@ -15,8 +16,8 @@ struct PlimoFrameStats;
 // The application delegate: launches the engine, builds window, view, main display and root controller,
 // starts the engine on the first activation, drives a frame per display-link tick and turns the
 // application's life cycle into engine calls. Its rendering half is in PlimoAppControllerRendering.cpp,
-// its view half in Classes/UI/PlimoAppControllerViewHandling.cpp.
-class PlimoAppController : public uikit::ApplicationDelegate
+// its view half in PlimoAppControllerViewHandling.cpp.
+class PlimoAppController : public uikit::ApplicationDelegate, public AppControllerAccess
 {
 public:
     explicit PlimoAppController(AppControllerEngine& engine);
@@ -52,7 +53,7 @@ public:
     // Contract: an API has been chosen.
     int renderingAPI();
     // The chosen API without the contract check: 0 before the choice.
-    int renderingAPIChosen() const;
+    int renderingAPIChosen() const override;
     void CreateDisplayLink();
     void DestroyDisplayLink();
     void RepaintDisplayLink();
@@ -61,7 +62,7 @@ public:
     void CallbackGfxInited();
     void CallbackPresent(const PlimoFrameStats& stats);
     void CallbackFramerateChange(int32_t framesPerSecond);
-    void RunFrame();
+    void RunFrame() override;
 
     // View half.
     virtual PlimoView* CreatePlimoView();
@@ -75,9 +76,9 @@ public:
                                                 uikit::ViewController* /*from*/)
     {
     }
-    void InterfaceWillChangeOrientationTo(int32_t orientation);
-    void InterfaceDidChangeOrientationFrom(int32_t orientation);
-    void UpdateAppOrientation(int32_t orientation);
+    void InterfaceWillChangeOrientationTo(int32_t orientation) override;
+    void InterfaceDidChangeOrientationFrom(int32_t orientation) override;
+    void UpdateAppOrientation(int32_t orientation) override;
     uikit::View* CreateSnapshotView();
     void CreateUI();
     void ShowGameUI();
@@ -86,21 +87,20 @@ public:
     void OrientPlimo(int32_t orientation) { OrientInterface(orientation); }
     void CheckOrientationRequest();
 
-    AppControllerEngine& engine() const { return m_Engine; }
-    PlimoView* plimoView() const { return m_PlimoView; }
+    AppControllerEngine& engine() const override { return m_Engine; }
+    PlimoView* plimoView() const override { return m_PlimoView; }
     uikit::DisplayLink* displayLink() const { return m_DisplayLink; }
     uikit::Window* window() const { return m_Window; }
     uikit::View* rootView() const { return m_RootView; }
-    uikit::ViewController* rootViewController() const { return m_RootController; }
+    uikit::ViewController* rootViewController() const override { return m_RootController; }
     uikit::View* snapshotView() const { return m_SnapshotView; }
-    DisplayConnection* mainDisplay() const { return m_MainDisplay; }
+    DisplayConnection* mainDisplay() const override { return m_MainDisplay; }
     int64_t interfaceOrientation() const { return m_CurOrientation; }
     uikit::ViewController* cachedViewController(int index) const
     {
         return m_ViewControllerForOrientation[index];
     }
 
-    RenderPluginDelegateProtocol* renderDelegate = nullptr;
     // Called instead of ending the process when the engine quits; none by default.
     void (*quitHandler)(void* context) = nullptr;
     void* quitHandlerContext = nullptr;
@@ -125,10 +125,6 @@ private:
 
 // The application's controller (the application delegate); null before it is made.
 PlimoAppController* GetAppController();
-uikit::ViewController* AppRootViewController();
-PlimoView* AppMainView();
-int32_t AppContentOrientation();
-RenderPluginDelegateProtocol* AppRenderDelegate();
 // The notifications this controller posts; nothing in the engine observes them.
 extern const char* const kPlimoOnOpenURL;
 // Registers "PlimoAppController" with the application kit, on the player's engine.

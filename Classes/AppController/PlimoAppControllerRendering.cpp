@@ -1,9 +1,9 @@
-#include "Classes/AppController/AppControllerEngine.h"
+#include "Classes/LifeCycle/AppControllerEngine.h"
 #include "Classes/AppController/AppControllerRendering.h"
-#include "Classes/AppController/PlatformFlags.h"
 #include "Classes/AppController/PlimoAppController.h"
 #include "Classes/Display/DisplayManager.h"
 #include "Classes/Display/DisplaySurface.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/Plugins/RenderPluginDelegate.h"
 #include "Classes/UI/PlimoView.h"
 #include "Platform/EAGL/EAGLContext.h"
@@ -19,9 +19,6 @@
 
 namespace
 {
-int s_RenderingAPI = 0;
-void* s_MetalBundle = nullptr;
-void* s_MetalDevice = nullptr;
 bool s_AcceptInputBetweenFrames = false;
 
 bool TryOpenGLES(int api)
@@ -38,13 +35,11 @@ bool TryMetal()
     mtl::Bundle* bundle = mtl::FrameworkBundle();
     if (bundle == nullptr)
         return false;
-    s_MetalBundle = bundle;
     typedef void* (*CreateDevice)();
     CreateDevice create = reinterpret_cast<CreateDevice>(dlsym(RTLD_DEFAULT, "MTLCreateSystemDefaultDevice"));
-    s_MetalDevice = create != nullptr ? create() : nullptr;
-    if (s_MetalDevice == nullptr)
-        s_MetalBundle = nullptr;
-    return s_MetalDevice != nullptr;
+    void* device = create != nullptr ? create() : nullptr;
+    RecordMetalObjects(device != nullptr ? bundle : nullptr, device);
+    return device != nullptr;
 }
 } // namespace
 
@@ -68,35 +63,14 @@ bool IsAcceptingInputBetweenFrames()
 
 void ResetRenderingAPIForTests()
 {
-    s_RenderingAPI = 0;
-    s_MetalBundle = nullptr;
-    s_MetalDevice = nullptr;
+    RecordRenderingAPI(0);
+    RecordMetalObjects(nullptr, nullptr);
     s_AcceptInputBetweenFrames = false;
 }
 
 void SetRenderingAPIForTests(int api)
 {
-    s_RenderingAPI = api;
-}
-
-int PlimoSelectedRenderingAPI()
-{
-    return s_RenderingAPI;
-}
-
-void* MainEAGLContext()
-{
-    return GetMasterGraphicsContext();
-}
-
-void* MetalFrameworkBundle()
-{
-    return s_MetalBundle;
-}
-
-void* MainMetalDevice()
-{
-    return s_MetalDevice;
+    RecordRenderingAPI(api);
 }
 
 mtl::CommandQueue* MainDisplayCommandQueue()
@@ -140,10 +114,10 @@ void InitMainDisplayRendering()
 
 void PlimoAppController::SelectRenderingAPI()
 {
-    PlatformAssert(s_RenderingAPI == 0, "[PlimoAppController selectRenderingApi] called twice");
+    PlatformAssert(PlimoSelectedRenderingAPI() == 0, "[PlimoAppController selectRenderingApi] called twice");
     int apis[3] = {};
     const int count = m_Engine.RenderingAPIList(3, apis);
-    for (int i = 0; i < count && s_RenderingAPI == 0; ++i)
+    for (int i = 0; i < count && PlimoSelectedRenderingAPI() == 0; ++i)
     {
         const int api = apis[i];
         const bool made = api == 2                   ? TryOpenGLES(2)
@@ -151,23 +125,23 @@ void PlimoAppController::SelectRenderingAPI()
                           : api == 4 && iosAtLeast80 ? TryMetal()
                                                      : false;
         if (made)
-            s_RenderingAPI = api;
+            RecordRenderingAPI(api);
     }
     // The graphics device starts on the chosen API.
-    SetSelectedRenderingAPI(s_RenderingAPI);
+    SetSelectedRenderingAPI(PlimoSelectedRenderingAPI());
 }
 
 int PlimoAppController::renderingAPI()
 {
-    if (s_RenderingAPI == 0)
+    if (PlimoSelectedRenderingAPI() == 0)
         uikit::AssertionFailure(
             "[PlimoAppController renderingAPI] called before [PlimoAppController selectRenderingApi]");
-    return s_RenderingAPI;
+    return PlimoSelectedRenderingAPI();
 }
 
 int PlimoAppController::renderingAPIChosen() const
 {
-    return s_RenderingAPI;
+    return PlimoSelectedRenderingAPI();
 }
 
 void PlimoAppController::DisplayLinkTick(void* self)

@@ -1,9 +1,9 @@
 #include "Classes/Display/CVTextureCache.h"
 
-#include "Classes/AppController/AppControllerRendering.h"
-#include "Classes/AppController/PlatformFlags.h"
 #include "Classes/Display/DisplayManager.h"
 #include "Classes/Display/DisplaySurface.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
+#include "Classes/LifeCycle/RenderingAPIChoice.h"
 #include "Platform/CoreVideo/CoreVideo.h"
 #include "Runtime/Core/Logging/LogMessage.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"

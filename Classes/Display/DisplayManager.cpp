@@ -1,8 +1,8 @@
 #include "Classes/Display/DisplayManager.h"
 
-#include "Classes/AppController/AppControllerEngine.h"
-#include "Classes/AppController/AppControllerRendering.h"
-#include "Classes/AppController/PlatformFlags.h"
+#include "Classes/LifeCycle/AppControllerEngine.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
+#include "Classes/LifeCycle/RenderingAPIChoice.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/UIKit/NotificationCenter.h"
 #include "Runtime/Core/Memory/MemoryManager.h"

@@ -1,6 +1,6 @@
 #include "Classes/Display/DisplaySurface.h"
 
-#include "Classes/AppController/PlimoAppController.h"
+#include "Classes/LifeCycle/AppControllerAccess.h"
 #include "Classes/Plugins/RenderPluginDelegate.h"
 #include "Runtime/Cameras/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -1,8 +1,8 @@
 #include "Classes/Display/GlesHelper.h"
 
-#include "Classes/AppController/PlatformFlags.h"
 #include "Classes/Display/CVTextureCache.h"
 #include "Classes/Display/DisplayManager.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PlatformServices/GraphicsPlatformServices.h"

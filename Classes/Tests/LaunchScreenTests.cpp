@@ -1,4 +1,4 @@
-#include "Classes/AppController/PlatformFlags.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/Views.h"

@@ -1,4 +1,4 @@
-#include "Classes/AppController/PlatformFlags.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/ScreenManagerIPhone.h"
 #include "Platform/UIKit/Application.h"

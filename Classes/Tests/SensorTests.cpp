@@ -1,5 +1,5 @@
-#include "Classes/Input/Sensors.h"
-#include "Classes/Input/TouchInput.h"
+#include "Classes/UI/Sensors.h"
+#include "Classes/UI/TouchInput.h"
 #include "Platform/CoreMotion/CoreMotion.h"
 #include "Platform/Touch/TouchTable.h"
 

@@ -1,4 +1,4 @@
-#include "Classes/Input/TouchInput.h"
+#include "Classes/UI/TouchInput.h"
 #include "Classes/Tests/AppController/AppControllerFixture.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/PlimoView.h"

@@ -1,9 +1,9 @@
 #include "Classes/UI/Keyboard.h"
 
-#include "Classes/AppController/PlatformFlags.h"
-#include "Classes/AppController/PlimoAppController.h"
-#include "Classes/Input/TouchInput.h"
+#include "Classes/LifeCycle/AppControllerAccess.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/UI/PlimoView.h"
+#include "Classes/UI/TouchInput.h"
 #include "Platform/Display/PlatformDisplay.h"
 #include "Platform/UIKit/Exception.h"
 #include "Platform/UIKit/NotificationCenter.h"

@@ -1,6 +1,6 @@
 #include "Classes/UI/OrientationSupport.h"
 
-#include "Classes/AppController/PlatformFlags.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Platform/UIKit/Views.h"
 
 #include <cmath>

@@ -1,19 +1,17 @@
 #include "Classes/UI/PlimoView.h"
 
-#include "Classes/AppController/AppControllerEngine.h"
-#include "Classes/AppController/PlatformFlags.h"
-#include "Classes/AppController/PlimoAppController.h"
 #include "Classes/Display/DisplayConnection.h"
-#include "Classes/Input/TouchInput.h"
+#include "Classes/LifeCycle/AppControllerAccess.h"
+#include "Classes/LifeCycle/AppControllerEngine.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/Plugins/RenderPluginDelegate.h"
+#include "Classes/UI/TouchInput.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 
 #include <cmath>
 
 namespace
 {
-const char* s_LayerClass = nullptr;
-
 // Quarter turns of each interface orientation: portrait, upside down, landscape right, landscape left.
 int Turns(int32_t orientation)
 {
@@ -39,14 +37,10 @@ int32_t OrientationAfterRotation(int32_t current, int32_t from, int32_t to)
                               Turns(ClampViewOrientation(from)));
 }
 
-void PlimoRenderingView::InitializeForAPI(int renderingAPI)
+int32_t AppContentOrientation()
 {
-    s_LayerClass = renderingAPI == 4 ? "CAMetalLayer" : "CAEAGLLayer";
-}
-
-const char* PlimoRenderingView::LayerClass()
-{
-    return s_LayerClass;
+    PlimoView* view = AppMainView();
+    return view != nullptr ? view->contentOrientation() : 0;
 }
 
 PlimoView* PlimoView::CreateFromMainScreen()
@@ -63,7 +57,7 @@ PlimoView::PlimoView(const uikit::Rect& frame, double scale) : PlimoRenderingVie
     contentScaleFactor = scale;
     isAccessibilityElement = true;
     OnUpdateSurfaceSize(frame.size());
-    if (PlimoAppController* controller = GetAppController();
+    if (AppControllerAccess* controller = CurrentAppController();
         controller != nullptr && controller->renderingAPIChosen() == 4)
         layer().framebufferOnly = false;
 }
@@ -71,7 +65,7 @@ PlimoView::PlimoView(const uikit::Rect& frame, double scale) : PlimoRenderingVie
 void PlimoView::OnUpdateSurfaceSize(uikit::Size size)
 {
     m_SurfaceSize = size;
-    PlimoAppController* controller = GetAppController();
+    AppControllerAccess* controller = CurrentAppController();
     if (controller == nullptr)
         return;
     const uint32_t width = static_cast<uint32_t>(size.width * contentScaleFactor);
@@ -112,14 +106,14 @@ void PlimoView::DidRotate()
     if (!m_RecreateView)
         return;
     RecreateGLESSurface();
-    PlimoAppController* controller = GetAppController();
+    AppControllerAccess* controller = CurrentAppController();
     if (engineStarted && controller != nullptr && !controller->engine().IsPaused())
         controller->RunFrame();
 }
 
 void PlimoView::RecreateGLESSurfaceIfNeeded()
 {
-    PlimoAppController* controller = GetAppController();
+    AppControllerAccess* controller = CurrentAppController();
     if (controller == nullptr || controller->mainDisplay() == nullptr)
         return;
     const PlimoDisplaySurfaceBase* surface = controller->mainDisplay()->surface();
@@ -144,7 +138,7 @@ void PlimoView::RecreateGLESSurfaceIfNeeded()
 
 void PlimoView::RecreateGLESSurface()
 {
-    PlimoAppController* controller = GetAppController();
+    AppControllerAccess* controller = CurrentAppController();
     if (graphicsInitialized && controller != nullptr && controller->mainDisplay() != nullptr)
     {
         AppControllerEngine& engine = controller->engine();

@@ -1,18 +1,6 @@
 #pragma once
 
-#include "Platform/UIKit/Views.h"
-
-// The rendering view: its layer class follows the rendering API chosen at launch.
-class PlimoRenderingView : public uikit::View
-{
-public:
-    using uikit::View::View;
-    // Before any view is made: OpenGL ES views get "CAEAGLLayer", Metal views "CAMetalLayer". Until
-    // then the layer class is null.
-    static void InitializeForAPI(int renderingAPI);
-    static const char* LayerClass();
-    const char* LayerClassName() const override { return LayerClass(); }
-};
+#include "Classes/Display/PlimoRenderingView.h"
 
 // The game's view: reports its size to the engine, follows the content orientation and rebuilds the
 // main display surface when the size or the engine's wanted options change.
@@ -53,3 +41,5 @@ private:
 // Interface orientations after turning the content by the rotation that takes from to to (quarter turns;
 // values above 4 count as 1).
 int32_t OrientationAfterRotation(int32_t current, int32_t from, int32_t to);
+// The main view's content orientation; 0 without a main view.
+int32_t AppContentOrientation();

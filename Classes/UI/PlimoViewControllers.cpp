@@ -1,8 +1,8 @@
 #include "Classes/UI/PlimoViewControllers.h"
 
-#include "Classes/AppController/AppControllerEngine.h"
-#include "Classes/AppController/PlatformFlags.h"
-#include "Classes/AppController/PlimoAppController.h"
+#include "Classes/LifeCycle/AppControllerAccess.h"
+#include "Classes/LifeCycle/AppControllerEngine.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/PlimoView.h"
 #include "Platform/UIKit/NotificationCenter.h"
@@ -117,7 +117,7 @@ void PlimoViewControllerBase::ViewDidDisappear(bool)
 
 void PlimoViewControllerBase::ViewWillTransitionToSize(uikit::Size /*size*/, int32_t quarterTurns)
 {
-    PlimoAppController* controller = GetAppController();
+    AppControllerAccess* controller = CurrentAppController();
     if (!m_UsesSizeTransition || controller == nullptr)
         return;
     const int32_t current = ClampControllerOrientation(InterfaceOrientation());
@@ -139,7 +139,7 @@ void PlimoViewControllerBase::ViewWillTransitionToSize(uikit::Size /*size*/, int
 
 void PlimoViewControllerBase::WillRotateToInterfaceOrientation(int32_t orientation)
 {
-    PlimoAppController* controller = GetAppController();
+    AppControllerAccess* controller = CurrentAppController();
     if (m_UsesSizeTransition || controller == nullptr)
         return;
     // The keyboard's edit bar survives the rotation: the system's hide notices meanwhile are ignored.
@@ -151,7 +151,7 @@ void PlimoViewControllerBase::WillRotateToInterfaceOrientation(int32_t orientati
 
 void PlimoViewControllerBase::DidRotateFromInterfaceOrientation(int32_t orientation)
 {
-    PlimoAppController* controller = GetAppController();
+    AppControllerAccess* controller = CurrentAppController();
     if (m_UsesSizeTransition || controller == nullptr)
         return;
     if (view != nullptr)
@@ -164,7 +164,7 @@ void PlimoViewControllerBase::DidRotateFromInterfaceOrientation(int32_t orientat
 
 uint32_t PlimoDefaultViewController::SupportedInterfaceOrientations() const
 {
-    PlimoAppController* controller = GetAppController();
+    AppControllerAccess* controller = CurrentAppController();
     if (controller == nullptr)
         return 0;
     PlatformAssert(controller->engine().AutorotationEnabled(),
@@ -180,7 +180,7 @@ uint32_t PlimoDefaultViewController::SupportedInterfaceOrientations() const
 
 void PlimoLockedViewController::ViewWillAppear(bool animated)
 {
-    if (PlimoAppController* controller = GetAppController())
+    if (AppControllerAccess* controller = CurrentAppController())
         controller->UpdateAppOrientation(m_Orientation);
     PlimoViewControllerBase::ViewWillAppear(animated);
 }

@@ -1,6 +1,6 @@
 #include "Classes/UI/SplashScreen.h"
 
-#include "Classes/AppController/PlatformFlags.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Platform/AssetCatalog/AssetCatalog.h"
 #include "Platform/UIKit/PropertyList.h"

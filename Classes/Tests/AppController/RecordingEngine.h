@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Classes/AppController/AppControllerEngine.h"
-#include "Classes/AppController/PlatformFlags.h"
+#include "Classes/LifeCycle/AppControllerEngine.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Classes/AppController/PlatformFlags.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Platform/Notifications/CalendarTable.h"
 
 #include "Platform/UIKit/Exception.h"

@@ -1,4 +1,4 @@
-#include "Classes/UI/RenderingContextHooks.h"
+#include "Classes/AppController/RenderingContextHooks.h"
 
 #include "Classes/AppController/AppControllerRendering.h"
 #include "Classes/Display/DisplayConnection.h"

@@ -47,6 +47,3 @@ public:
     // The number of screens with a display connection changed: the engine's display list follows.
     virtual void UpdateDisplays(int displayCount) = 0;
 };
-
-// The engine's entry points.
-AppControllerEngine& PlayerEngine();

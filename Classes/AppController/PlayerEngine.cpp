@@ -1,5 +1,6 @@
-#include "Classes/AppController/AppControllerEngine.h"
+#include "Classes/AppController/PlayerEngine.h"
 
+#include "Classes/LifeCycle/AppControllerEngine.h"
 #include "Classes/Messages/PlatformMessages.h"
 #include "Runtime/PlayerLoop/Startup/EngineEntryPoints.h"
 

@@ -1,9 +1,9 @@
-#include "Classes/Input/TouchInput.h"
+#include "Classes/UI/TouchInput.h"
 
-#include "Classes/AppController/PlatformFlags.h"
-#include "Classes/AppController/PlimoAppController.h"
-#include "Classes/Input/Sensors.h"
+#include "Classes/LifeCycle/AppControllerAccess.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/UI/PlimoView.h"
+#include "Classes/UI/Sensors.h"
 #include "Platform/Device/PlatformDevice.h"
 #include "Platform/Touch/TouchTable.h"
 #include "Platform/UIKit/Views.h"

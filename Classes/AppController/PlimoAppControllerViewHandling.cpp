@@ -1,10 +1,10 @@
 // The view half of the application controller: the view hierarchy, showing the game, and the root
 // controller that follows the engine's orientation requests.
 
-#include "Classes/AppController/AppControllerEngine.h"
-#include "Classes/AppController/PlatformFlags.h"
 #include "Classes/AppController/PlimoAppController.h"
 #include "Classes/Display/DisplayConnection.h"
+#include "Classes/LifeCycle/AppControllerEngine.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/UI/PlimoView.h"
 #include "Classes/UI/PlimoViewControllers.h"
 #include "Classes/UI/SplashScreen.h"

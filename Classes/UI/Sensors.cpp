@@ -1,6 +1,6 @@
-#include "Classes/Input/Sensors.h"
+#include "Classes/UI/Sensors.h"
 
-#include "Classes/AppController/PlimoAppController.h"
+#include "Classes/UI/PlimoView.h"
 #include "Platform/CoreLocation/CoreLocation.h"
 #include "Platform/CoreMotion/CoreMotion.h"
 #include "Platform/GameController/GameController.h"

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "Classes/Plugins/Plugin.h"
+
+class Display
+{
+public:
+    void Present();
+};
