@@ -1,9 +1,9 @@
 #include "Benchmarks/BenchmarkRatios.h"
-#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/AppController/PlimoAppController.h"
-#include "Classes/UI/Sensors.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/Startup/PlayerServices.h"
 #include "Classes/UI/ScreenManagerIPhone.h"
+#include "Classes/UI/Sensors.h"
 #include "Game/Characters/Creature.h"
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Characters/PlayerCharacter.h"
@@ -321,11 +321,10 @@ void PrintSummary(RatioReporter& reporter)
     const double with = reporter.TimeOf("BM_BattleFrameWithEffects/repeats:5");
     const double without = reporter.TimeOf("BM_BattleFrameWithoutEffects/repeats:5");
     if (with > 0.0 && without > 0.0)
-        std::printf(
-            "\nA battle's frame %s: %.2f ms of the 33.3 ms a frame has at 30 frames a second "
-            "(%.0f%%); the effects take %.2f ms of it (%.0f%%)\n",
-            s_Drawn ? "drawn on llvmpipe (wall time)" : "on the null device, main thread", with,
-            100.0 * with / 33.3, with - without, 100.0 * (with - without) / with);
+        std::printf("\nA battle's frame %s: %.2f ms of the 33.3 ms a frame has at 30 frames a second "
+                    "(%.0f%%); the effects take %.2f ms of it (%.0f%%)\n",
+                    s_Drawn ? "drawn on llvmpipe (wall time)" : "on the null device, main thread", with,
+                    100.0 * with / 33.3, with - without, 100.0 * (with - without) / with);
     if (s_Started)
         std::printf("%d raiders fired %d shots, %d units in the battle, %d rounds in flight at the end\n",
                     kShooters, s_Battle.shots,
