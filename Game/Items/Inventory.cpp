@@ -135,7 +135,7 @@ void Inventory::Add(Ref<Item> item)
     for (int32_t i = 0; i < n; ++i)
     {
         Ref<Item> entry = items->get_Item(i);
-        if (!entry->IsSameKind(item))
+        if (!Exists(entry) || !entry->IsSameKind(item))
             continue;
         item = entry->Merge(item);
         if (!Exists(item))

@@ -227,10 +227,15 @@ Ref<ItemCatalogue::ItemList> ItemCatalogue::ReadItems(Ref<System::String> key)
 
 void ItemCatalogue::WriteItems(Ref<System::String> key, Ref<ItemList> items)
 {
-    Ref<brenic::Array<Ref<System::String>>> texts =
-        brenic::NewArrayOf<Ref<System::String>>(items->get_Count());
-    for (int32_t i = 0; i < items->get_Count(); ++i)
-        texts->Data()[i] = items->get_Item(i)->get_SaveText();
+    // An item destroyed while listed is gone: it is not written.
+    int32_t live = 0;
+    for (int32_t i = 0; items && i < items->get_Count(); ++i)
+        if (Exists(items->get_Item(i)))
+            ++live;
+    Ref<brenic::Array<Ref<System::String>>> texts = brenic::NewArrayOf<Ref<System::String>>(live);
+    for (int32_t i = 0, at = 0; items && i < items->get_Count(); ++i)
+        if (Ref<Item> item = items->get_Item(i); Exists(item))
+            texts->Data()[at++] = item->get_SaveText();
     PrefsArrays::SetStringArray(key, texts);
 }
 } // namespace Marrowtide
