@@ -227,14 +227,16 @@ Ref<ItemCatalogue::ItemList> ItemCatalogue::ReadItems(Ref<System::String> key)
 
 void ItemCatalogue::WriteItems(Ref<System::String> key, Ref<ItemList> items)
 {
-    // An item destroyed while listed is gone: it is not written.
-    int32_t live = 0;
-    for (int32_t i = 0; items && i < items->get_Count(); ++i)
-        if (Exists(items->get_Item(i)))
-            ++live;
-    Ref<brenic::Array<Ref<System::String>>> texts = brenic::NewArrayOf<Ref<System::String>>(live);
-    for (int32_t i = 0, at = 0; items && i < items->get_Count(); ++i)
-        if (Ref<Item> item = items->get_Item(i); Exists(item))
+    // An item destroyed while listed (merged, used up, discarded) is gone and not written; a null entry
+    // is a caller's fault and raises, as its save text is asked for.
+    auto gone = [](Ref<Item> item) { return item && !Exists(item); };
+    int32_t kept = 0;
+    for (int32_t i = 0; i < items->get_Count(); ++i)
+        if (!gone(items->get_Item(i)))
+            ++kept;
+    Ref<brenic::Array<Ref<System::String>>> texts = brenic::NewArrayOf<Ref<System::String>>(kept);
+    for (int32_t i = 0, at = 0; i < items->get_Count(); ++i)
+        if (Ref<Item> item = items->get_Item(i); !gone(item))
             texts->Data()[at++] = item->get_SaveText();
     PrefsArrays::SetStringArray(key, texts);
 }
