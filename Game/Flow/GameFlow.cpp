@@ -660,9 +660,17 @@ void GameFlow::OnKeyItemTaken(Ref<Item> item)
 
 void GameFlow::DropIntoRandomContainer(Ref<Item> item)
 {
-    if (!containers || containers->GetLength() == 0)
+    // Among the containers still standing, so that an important item is never handed to a gone one.
+    int32_t live = 0;
+    for (int32_t i = 0; containers && i < containers->GetLength(); ++i)
+        if (Exists((*containers)[i]))
+            ++live;
+    if (live == 0 || !Exists(item))
         return;
-    Ref<StorageContainer> container = (*containers)[PE::Random::Range(0, containers->GetLength())];
+    Ref<StorageContainer> container;
+    for (int32_t i = 0, pick = PE::Random::Range(0, live); !container; ++i)
+        if (Exists((*containers)[i]) && pick-- == 0)
+            container = (*containers)[i];
     container->Add(item);
     if (container->IsOpened())
         container->RaiseChanged();
