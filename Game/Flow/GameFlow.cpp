@@ -513,12 +513,25 @@ void GameFlow::OnCharacterDied(Ref<SaveData> record, Ref<Character> character)
     DropItems(character);
     SaveWorld();
     record->ResetAfterDeath();
-    if (Ref<PlayerUnit> controller = brenic::As<PlayerUnit>(record->controller); Exists(controller))
+    if (Ref<PlayerUnit> controller = PlayController(record); Exists(controller))
         controller->ShowDefeat();
+}
+
+// The record names the play controller where the scene sets it; the game's scenes leave that to the
+// encounter, whose leader is the player unit.
+Ref<PlayerUnit> GameFlow::PlayController(Ref<SaveData> record)
+{
+    if (Ref<PlayerUnit> named = Exists(record) ? brenic::As<PlayerUnit>(Ref<System::Object>(record->controller)) : nullptr;
+        Exists(named))
+        return named;
+    return Exists(manager) ? brenic::As<PlayerUnit>(Ref<System::Object>(manager->get_Leader())) : nullptr;
 }
 
 void GameFlow::DropItems(Ref<Character> character)
 {
+    // Without a container to keep them, the belongings are lost with the character.
+    if (!Exists(recoveryContainer) || !Exists(character))
+        return;
     Ref<ItemList> carried = brenic::New<ItemList>();
     Ref<ItemList> held = character->GetItems();
     for (int32_t i = 0; i < held->get_Count(); ++i)
@@ -551,7 +564,7 @@ void GameFlow::DropItems(Ref<Character> character)
         }
         const float progress =
             Exists(saveData) && saveData->ProgressCurve ? saveData->get_LevelProgress() : 0.0f;
-        const float share = DeathLossRange->Lerp(1.0f - progress);
+        const float share = DeathLossRange ? DeathLossRange->Lerp(1.0f - progress) : 0.0f;
         const int32_t kept = PE::Mathf::RoundToInt(static_cast<float>(lost->get_Count()) * share);
         for (int32_t n = 0; n < kept && lost->get_Count() > 0; ++n)
         {
@@ -578,8 +591,7 @@ void GameFlow::EndGame()
     SaveData::set_State(4);
     if (Exists(saveData))
         saveData->remove_CharacterDied(CharacterHandler(Ref<GameFlow>(this), "OnCharacterDied"));
-    if (Ref<PlayerUnit> player = Exists(manager) ? brenic::As<PlayerUnit>(Ref<System::Object>(manager->get_Leader())) : nullptr;
-        Exists(player))
+    if (Ref<PlayerUnit> player = PlayController(saveData); Exists(player))
         player->ShowEnd();
 }
 
@@ -620,8 +632,7 @@ void GameFlow::FinishTutorial()
     SaveData::set_TutorialValue(4);
     if (Exists(saveData))
         saveData->remove_CharacterDied(CharacterHandler(Ref<GameFlow>(this), "OnCharacterDied"));
-    Ref<PlayerUnit> player = Exists(manager) ? brenic::As<PlayerUnit>(Ref<System::Object>(manager->get_Leader())) : nullptr;
-    if (Exists(player))
+    if (Ref<PlayerUnit> player = PlayController(saveData); Exists(player))
         player->ShowEnd();
 }
 
@@ -649,9 +660,17 @@ void GameFlow::OnKeyItemTaken(Ref<Item> item)
 
 void GameFlow::DropIntoRandomContainer(Ref<Item> item)
 {
-    if (!containers || containers->GetLength() == 0)
+    // Among the containers still standing, so that an important item is never handed to a gone one.
+    int32_t live = 0;
+    for (int32_t i = 0; containers && i < containers->GetLength(); ++i)
+        if (Exists((*containers)[i]))
+            ++live;
+    if (live == 0 || !Exists(item))
         return;
-    Ref<StorageContainer> container = (*containers)[PE::Random::Range(0, containers->GetLength())];
+    Ref<StorageContainer> container;
+    for (int32_t i = 0, pick = PE::Random::Range(0, live); !container; ++i)
+        if (Exists((*containers)[i]) && pick-- == 0)
+            container = (*containers)[i];
     container->Add(item);
     if (container->IsOpened())
         container->RaiseChanged();

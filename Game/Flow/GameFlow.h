@@ -28,6 +28,7 @@ class Mission;
 class NpcCharacter;
 class Objective;
 class PersistentFlags;
+class PlayerUnit;
 class PoolWarmer;
 class SaveData;
 class Stash;
@@ -195,6 +196,7 @@ private:
     bool HidesKeyItems();
     void Place(brenic::Ref<Item> item, brenic::Ref<ItemCache> cache);
     void PoseFrom(int32_t index);
+    brenic::Ref<PlayerUnit> PlayController(brenic::Ref<SaveData> record);
 
     brenic::Ref<FlowHandler> Started;
     brenic::Ref<FlowHandler> PlayerPlaced;

@@ -1,6 +1,7 @@
 #include "Game/Items/Inventory.h"
 
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Core/TypedOperations.h"
 #include "Game/Core/WrappingInt.h"
 #include "Game/Items/ItemComparers.h"
 #include "Platform/Brenic/Describe.h"
@@ -19,7 +20,8 @@ float Inventory::get_TotalWeight()
     float total = 0.0f;
     const int32_t n = items->get_Count();
     for (int32_t i = 0; i < n; ++i)
-        total += items->get_Item(i)->get_Weight();
+        if (Ref<Item> item = items->get_Item(i); Exists(item))
+            total += item->get_Weight();
     return total;
 }
 
@@ -32,8 +34,8 @@ Ref<Item> Inventory::FindFirst(Ref<Item> kind)
 {
     const int32_t n = items->get_Count();
     for (int32_t i = 0; i < n; ++i)
-        if (items->get_Item(i)->IsSameKind(kind))
-            return items->get_Item(i);
+        if (Ref<Item> item = items->get_Item(i); Exists(item) && item->IsSameKind(kind))
+            return item;
     return nullptr;
 }
 
@@ -42,8 +44,8 @@ Ref<Inventory::ItemList> Inventory::FindAll(Ref<Item> kind)
     Ref<ItemList> found = brenic::New<ItemList>();
     const int32_t n = items->get_Count();
     for (int32_t i = 0; i < n; ++i)
-        if (items->get_Item(i)->IsSameKind(kind))
-            found->Add(items->get_Item(i));
+        if (Ref<Item> item = items->get_Item(i); Exists(item) && item->IsSameKind(kind))
+            found->Add(item);
     return found;
 }
 
@@ -52,8 +54,8 @@ int32_t Inventory::CountMatching(Ref<Item> kind)
     int32_t total = 0;
     const int32_t n = items->get_Count();
     for (int32_t i = 0; i < n; ++i)
-        if (items->get_Item(i)->IsSameKind(kind))
-            total = WrappingAdd(total, items->get_Item(i)->count);
+        if (Ref<Item> item = items->get_Item(i); Exists(item) && item->IsSameKind(kind))
+            total = WrappingAdd(total, item->count);
     return total;
 }
 
@@ -135,7 +137,7 @@ void Inventory::Add(Ref<Item> item)
     for (int32_t i = 0; i < n; ++i)
     {
         Ref<Item> entry = items->get_Item(i);
-        if (!entry->IsSameKind(item))
+        if (!Exists(entry) || !entry->IsSameKind(item))
             continue;
         item = entry->Merge(item);
         if (!Exists(item))

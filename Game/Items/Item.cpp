@@ -189,7 +189,9 @@ void Item::Discard()
     }
     if (!Exists(gameFlow))
         gameFlow = GameFlow::get_Instance();
-    gameFlow->DropIntoRandomContainer(Ref<Item>(this));
+    // A scene without a flow has no container to hand it to: it stays where it was put down.
+    if (Exists(gameFlow))
+        gameFlow->DropIntoRandomContainer(Ref<Item>(this));
 }
 } // namespace Marrowtide
 

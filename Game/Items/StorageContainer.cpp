@@ -101,7 +101,15 @@ Ref<Item> StorageContainer::GetAt(int32_t index)
 {
     if (index >= items->get_Count())
         return nullptr;
-    return items->get_Item(index);
+    Ref<Item> item = items->get_Item(index);
+    return Exists(item) ? item : nullptr;
+}
+
+void StorageContainer::DropGone()
+{
+    for (int32_t i = items->get_Count() - 1; i >= 0; --i)
+        if (!Exists(items->get_Item(i)))
+            items->RemoveAt(i);
 }
 
 bool StorageContainer::Remove(Ref<Item> item)
@@ -115,6 +123,9 @@ bool StorageContainer::Remove(Ref<Item> item)
 
 void StorageContainer::Add(Ref<Item> item)
 {
+    if (!Exists(item))
+        return;
+    DropGone();
     bool placed = false;
     for (int32_t i = 0; i < items->get_Count(); ++i)
     {
@@ -152,6 +163,7 @@ void StorageContainer::RaiseChanged()
 
 bool StorageContainer::Save()
 {
+    DropGone();
     if (!IsOpened() && items->get_Count() == 0)
         return false;
     return WriteContents();
@@ -159,6 +171,7 @@ bool StorageContainer::Save()
 
 bool StorageContainer::WriteContents()
 {
+    DropGone();
     Ref<brenic::Array<Ref<System::String>>> texts =
         brenic::NewArrayOf<Ref<System::String>>(items->get_Count());
     for (int32_t i = 0; i < items->get_Count(); ++i)
@@ -218,6 +231,7 @@ PLIMO_DESCRIBE(StorageContainer, kMarrowtideImage, "", "StorageContainer")
     d.Method("get_Count", &StorageContainer::get_Count);
     d.Method("GetAt", &StorageContainer::GetAt);
     d.Method("Remove", &StorageContainer::Remove);
+    d.Method("DropGone", &StorageContainer::DropGone);
     d.Method("Add", &StorageContainer::Add);
     d.Method("RaiseChanged", &StorageContainer::RaiseChanged);
     d.Method("Save", &StorageContainer::Save);

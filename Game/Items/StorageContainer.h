@@ -48,8 +48,12 @@ public:
     // The own position, raised by interactHeight.
     PlimoEngine::Vector3 get_InteractionPoint() override;
     int32_t get_Count() { return items->get_Count(); }
-    // Null past the end; a negative index raises ArgumentOutOfRangeException.
+    // Null past the end and for an item destroyed while held; a negative index raises
+    // ArgumentOutOfRangeException.
     brenic::Ref<Item> GetAt(int32_t index);
+    // Takes out the entries whose items were destroyed while held (merged into a stack elsewhere, used,
+    // discarded), so that neither the save nor a screen meets them.
+    void DropGone();
     bool Remove(brenic::Ref<Item> item);
     // Merged into the held stacks of its kind first; what is left is placed in the container. An
     // important item discards the held stacks of its kind instead of merging and takes the place of the

@@ -16,4 +16,6 @@ inline constexpr const char* kSecondDelayedMethod = "Defeat";
 inline constexpr float kDelayedButtonSeconds = 2.0f;
 inline constexpr float kLeaveFadeSeconds = 5.0f;
 inline constexpr int32_t kReputationStyle = 3;
+// Over the fallen warden until the scene brings him back at the respawn point.
+inline constexpr const char* kDefeatLine = "Defeated";
 } // namespace Marrowtide::PlayerTexts

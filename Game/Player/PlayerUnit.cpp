@@ -154,6 +154,7 @@ void PlayerUnit::ShowDefeat()
 {
     if (Exists(hud))
         hud->SetOpen(false);
+    Say(brenic::Strings::FromUtf8(PlayerTexts::kDefeatLine));
     Invoke(brenic::Strings::FromUtf8("Defeat"), kDefeatDelay);
 }
 
@@ -304,20 +305,26 @@ PE::Vector3 PlayerUnit::GetPosition()
 
 void PlayerUnit::OnGroundTapped(PE::Vector3 point)
 {
-    if (Exists(currentMode))
+    if (Exists(currentMode) && IsStanding())
         currentMode->OnGroundTapped(point);
 }
 
 void PlayerUnit::OnObjectTapped(Ref<Interactable> tapped)
 {
-    if (Exists(currentMode))
+    if (Exists(currentMode) && IsStanding())
         currentMode->OnObjectTapped(tapped);
 }
 
 void PlayerUnit::OnTargetPressed(Ref<Interactable>)
 {
-    if (Exists(currentMode))
+    if (Exists(currentMode) && IsStanding())
         currentMode->OnTargetPressed();
+}
+
+// A fallen warden takes no orders until the scene brings him back.
+bool PlayerUnit::IsStanding()
+{
+    return !Exists(character) || character->IsAlive();
 }
 
 void PlayerUnit::OnEndTurn(Ref<System::Object>)
@@ -525,6 +532,9 @@ void PlayerUnit::OnItemUsed(Ref<InventoryScreen> panel, int32_t index)
 void PlayerUnit::OpenContainer(Ref<StorageContainer> container)
 {
     openContainer = container;
+    if (!Exists(container))
+        return;
+    container->DropGone();
     if (!Exists(currentMode) || !currentMode->OnContainerTapped(container, container->get_Position()))
         return;
     container->Open();
@@ -539,7 +549,10 @@ void PlayerUnit::OpenContainer(Ref<StorageContainer> container)
 void PlayerUnit::RefreshTransfer()
 {
     if (Ref<TransferScreen> panel = HudPanel<TransferScreen>(hud); Exists(panel) && Exists(openContainer))
+    {
+        openContainer->DropGone();
         panel->SetLists(openContainer->items, character->GetItems(), character->get_Equipped());
+    }
 }
 
 void PlayerUnit::OnItemGiven(Ref<TransferScreen>, Ref<Item> item)

@@ -144,6 +144,7 @@ private:
     // The lines held back while the dialogue was open are said, oldest first.
     void FinishDialogue();
     void Pause(bool paused);
+    bool IsStanding();
     brenic::Ref<NpcUnit> PartnerUnit();
     // The partner's display name when it has one, else its object's name.
     brenic::Ref<System::String> PartnerName();

@@ -227,10 +227,17 @@ Ref<ItemCatalogue::ItemList> ItemCatalogue::ReadItems(Ref<System::String> key)
 
 void ItemCatalogue::WriteItems(Ref<System::String> key, Ref<ItemList> items)
 {
-    Ref<brenic::Array<Ref<System::String>>> texts =
-        brenic::NewArrayOf<Ref<System::String>>(items->get_Count());
+    // An item destroyed while listed (merged, used up, discarded) is gone and not written; a null entry
+    // is a caller's fault and raises, as its save text is asked for.
+    auto gone = [](Ref<Item> item) { return item && !Exists(item); };
+    int32_t kept = 0;
     for (int32_t i = 0; i < items->get_Count(); ++i)
-        texts->Data()[i] = items->get_Item(i)->get_SaveText();
+        if (!gone(items->get_Item(i)))
+            ++kept;
+    Ref<brenic::Array<Ref<System::String>>> texts = brenic::NewArrayOf<Ref<System::String>>(kept);
+    for (int32_t i = 0, at = 0; i < items->get_Count(); ++i)
+        if (Ref<Item> item = items->get_Item(i); !gone(item))
+            texts->Data()[at++] = item->get_SaveText();
     PrefsArrays::SetStringArray(key, texts);
 }
 } // namespace Marrowtide

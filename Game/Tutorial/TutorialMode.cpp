@@ -106,6 +106,11 @@ void TutorialMode::Enter(Ref<PlayerUnit> unit)
         Later("BeginIntro", kIntroDelay);
         return;
     }
+    BeginSecondVisit();
+}
+
+void TutorialMode::BeginSecondVisit()
+{
     Focus(Ref<GameBehaviour>(character), nullptr);
     Ref<TutorialSetup> setup = Setup();
     if (Exists(setup) && Exists(setup->startMark) && Exists(character) && Exists(character->mover) &&
@@ -421,6 +426,11 @@ void TutorialMode::OnDialogueClosed(Ref<UiScreen> panel)
         }
         if (Exists(director))
             director->FinishFirstPart();
+        // The play goes on into the second visit at once rather than at the next start: the encounter
+        // stays in exploration, so the mode is not entered again. The after-fight line has had its say.
+        HideHint();
+        if (step == 9)
+            BeginSecondVisit();
         break;
     case 11:
         if (fightChosen)

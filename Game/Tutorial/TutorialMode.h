@@ -94,6 +94,8 @@ private:
     void BeginAttackLesson();
     void BeginSecondTalk();
     void BeginGoalTalk();
+    // The walk to the goal: on an Enter after the first part, and straight after the first part's end.
+    void BeginSecondVisit();
 
 
     void BindMovement(bool add);

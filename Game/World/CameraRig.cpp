@@ -2,6 +2,7 @@
 
 #include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Core/TypedOperations.h"
 #include "Game/World/PlayArea.h"
 #include "Game/World/TargetRegistry.h"
 #include "Managed/PlimoEngine/Core/Application.h"
@@ -245,6 +246,10 @@ void CameraRig::LateUpdate()
     if (!controlEnabled || !(frameTime > 0.0f))
         return;
     const PE::Vector3 at = get_Position();
+    // A followed unit that is gone (a fallen fighter taken off the field) is followed no more.
+    for (int32_t i = followTargets->get_Count() - 1; i >= 0; --i)
+        if (!Exists(followTargets->get_Item(i)))
+            followTargets->RemoveAt(i);
     if (Following())
     {
         PE::Vector3 focusPoint = followTargets->get_Item(0)->get_Position();

@@ -113,7 +113,8 @@ void EncounterManager::SetMode(int32_t value)
         leader->OnModeChanged(value);
     // A member may leave while it is told: the count is read on every step.
     for (int32_t i = 0; i < members->get_Count(); ++i)
-        members->get_Item(i)->OnModeChanged(value);
+        if (Ref<Unit> member = members->get_Item(i); Exists(member))
+            member->OnModeChanged(value);
     RaiseEvent(ModeChanged, Ref<EncounterManager>(this), value);
 }
 
@@ -123,11 +124,15 @@ void EncounterManager::SetPaused(bool value)
         return;
     paused = value;
     for (int32_t i = 0; i < members->get_Count(); ++i)
-        members->get_Item(i)->OnPausedChanged(value);
+        if (Ref<Unit> member = members->get_Item(i); Exists(member))
+            member->OnPausedChanged(value);
 }
 
 void EncounterManager::StartBattle(Ref<System::Object> initiator_)
 {
+    if (!Exists(leader))
+        return;
+    DropGone();
     initiator = initiator_;
     const PE::Vector3 centre = leader->GetPosition();
     battleOrder->centreX = centre.x;
@@ -155,13 +160,17 @@ void EncounterManager::BeginTurn(Ref<Unit> unit)
 
 void EncounterManager::OnTurnEnded(Ref<TurnToken>)
 {
-    if (turnQueue->get_Count() > 0)
+    // A unit destroyed while it waited for its turn is passed over.
+    while (turnQueue->get_Count() > 0)
     {
         Ref<Unit> next = turnQueue->get_Item(0);
         turnQueue->RemoveAt(0);
+        if (!Exists(next))
+            continue;
         BeginTurn(next);
         return;
     }
+    DropGone();
     if (!AnyMemberHostile())
     {
         SetMode(1);
@@ -176,7 +185,7 @@ void EncounterManager::OnTurnEnded(Ref<TurnToken>)
 bool EncounterManager::AnyMemberHostile()
 {
     for (int32_t i = 0; i < members->get_Count(); ++i)
-        if (members->get_Item(i)->IsHostileTo(leader))
+        if (Ref<Unit> member = members->get_Item(i); Exists(member) && member->IsHostileTo(leader))
             return true;
     return false;
 }
@@ -185,9 +194,11 @@ void EncounterManager::EndBattle()
 {
     if (mode != 2)
         return;
-    leader->OnBattleEnded();
+    if (Exists(leader))
+        leader->OnBattleEnded();
     for (int32_t i = 0; i < members->get_Count(); ++i)
-        members->get_Item(i)->OnBattleEnded();
+        if (Ref<Unit> member = members->get_Item(i); Exists(member))
+            member->OnBattleEnded();
     SetMode(1);
 }
 
@@ -220,6 +231,8 @@ void EncounterManager::UpdateDormancy()
     for (int32_t i = 0; i < members->get_Count(); ++i)
     {
         Ref<Unit> member = members->get_Item(i);
+        if (!Exists(member))
+            continue;
         const float distance = SqrDistanceXZ(member->GetPosition(), centre);
         if (member->get_IsDormant())
         {
@@ -230,6 +243,13 @@ void EncounterManager::UpdateDormancy()
             member->SetDormant(true);
     }
 }
+void EncounterManager::DropGone()
+{
+    for (int32_t i = members->get_Count() - 1; i >= 0; --i)
+        if (!Exists(members->get_Item(i)))
+            members->RemoveAt(i);
+}
+
 void EncounterManager::OnDestroy()
 {
     if (instance == Ref<EncounterManager>(this))

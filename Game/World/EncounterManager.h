@@ -62,6 +62,8 @@ private:
     void Awake();
     // A destroyed one leaves the cache, so that nothing it holds outlives the scene.
     void OnDestroy();
+    // Members destroyed without leaving (a despawned creature, a scene object gone) leave the list.
+    void DropGone();
     void LateUpdate();
     void UpdateDormancy();
     void BeginFirstTurn();

@@ -69,13 +69,13 @@ void Respawner::Init(Ref<System::Object> route_)
 Ref<NpcCharacter> Respawner::Spawn(Ref<System::String> identity, PE::Vector3 position,
                                    PE::Quaternion rotation)
 {
-    return spawnService->Spawn<NpcCharacter>(identity, position, rotation);
+    return Exists(spawnService) ? spawnService->Spawn<NpcCharacter>(identity, position, rotation) : nullptr;
 }
 
 void Respawner::OnPlayerRestored(Ref<SaveData>, Ref<Character> character)
 {
     player = character;
-    if (respawnTimer > 0.0f)
+    if (respawnTimer > 0.0f || !Exists(character))
         return;
     const PE::Vector3 at = character->get_Position();
     if (PE::PlayerPrefs::HasKey(PositionKey()))
@@ -108,6 +108,9 @@ void Respawner::Update()
 
 void Respawner::OnSpawned(Ref<NpcCharacter> character)
 {
+    // A service that made nothing leaves the respawner waiting, to try again on a later check.
+    if (!Exists(character))
+        return;
     spawned = character;
     character->add_Died(RespawnerHandler<Combatant::CombatantHandler>(Ref<Respawner>(this), "OnDied", 1));
     SpawnService::Assign(character, route);
@@ -121,7 +124,8 @@ void Respawner::OnDied(Ref<Combatant> character)
 
 void Respawner::OnSpawnedDied(Ref<NpcCharacter> character)
 {
-    character->remove_Died(RespawnerHandler<Combatant::CombatantHandler>(Ref<Respawner>(this), "OnDied", 1));
+    if (character)
+        character->remove_Died(RespawnerHandler<Combatant::CombatantHandler>(Ref<Respawner>(this), "OnDied", 1));
     spawned = nullptr;
     respawnTimer = respawnDelay;
     set_enabled(true);

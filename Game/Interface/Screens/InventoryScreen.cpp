@@ -5,6 +5,7 @@
 #include "Game/Combat/Weapon.h"
 #include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Core/TypedOperations.h"
 #include "Game/Flow/SaveData.h"
 #include "Game/Interface/Screens/InventorySlot.h"
 #include "Game/Interface/Screens/ItemDetailsPanel.h"
@@ -122,6 +123,11 @@ void InventoryScreen::RefreshSlots()
             continue;
         }
         Ref<Item> item = items->get_Item(k);
+        if (!Exists(item))
+        {
+            slot->SetEmpty(true);
+            continue;
+        }
         slot->ShowItem(item, markedItems && markedItems->Contains(item));
         slot->SetChosen(i == selected);
         slot->SetEmpty(false);
@@ -134,7 +140,8 @@ void InventoryScreen::RefreshSlots()
         Select(selected < 0 ? 0 : (selected > onPage - 1 ? onPage - 1 : selected));
     float carried = 0.0f;
     for (int32_t i = 0; i < count; ++i)
-        carried += items->get_Item(i)->get_Weight();
+        if (Ref<Item> item = items->get_Item(i); Exists(item))
+            carried += item->get_Weight();
     if (PE::Object::op_Implicit(owner))
         loadLabel->set_Text(ScreenTexts::Format(ScreenTexts::kPairFormat, ScreenTexts::FormatTenths(carried),
                                                 ScreenTexts::FormatTenths(owner->get_CarryCapacity())));

@@ -4,6 +4,7 @@
 #include "Game/Interface/UiIconVisuals.h"
 #include "Game/Items/Item.h"
 #include "Managed/PlimoEngine/Rendering/Textures.h"
+#include "Platform/Brenic/ClassLibrary/StringMethods.h"
 #include "Platform/Brenic/Describe.h"
 
 using brenic::Ref;
@@ -28,6 +29,13 @@ void InventorySlot::ShowItem(Ref<Item> item, bool marked)
 void InventorySlot::SetEmpty(bool empty)
 {
     set_Selected(empty);
+    // A slot whose item went keeps none of its name, count or icon.
+    if (Ref<UiItemSlotVisual> content = get_Content(); empty && PE::Object::op_Implicit(content))
+    {
+        content->SetName(brenic::Strings::Empty());
+        content->SetIcon(nullptr);
+        content->SetCountText(brenic::Strings::Empty());
+    }
 }
 
 void InventorySlot::SetChosen(bool chosen)

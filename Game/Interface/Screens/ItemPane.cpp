@@ -2,6 +2,7 @@
 
 #include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Core/TypedOperations.h"
 #include "Game/Interface/Screens/InventorySlot.h"
 #include "Game/Interface/Screens/ScreenTexts.h"
 #include "Game/Interface/Screens/ScreenWiring.h"
@@ -28,7 +29,7 @@ Ref<Item> ItemPane::ItemAt(int32_t k, Ref<ItemList> items, Ref<ItemList> without
     for (int32_t i = 0; i < items->get_Count(); ++i)
     {
         Ref<Item> item = items->get_Item(i);
-        if (Excludes(without, item))
+        if (!Exists(item) || Excludes(without, item))
             continue;
         if (k-- == 0)
             return item;
@@ -41,7 +42,7 @@ int32_t ItemPane::CountWithout(Ref<ItemList> items, Ref<ItemList> without)
     int32_t count = 0;
     if (items)
         for (int32_t i = 0; i < items->get_Count(); ++i)
-            if (!Excludes(without, items->get_Item(i)))
+            if (Exists(items->get_Item(i)) && !Excludes(without, items->get_Item(i)))
                 ++count;
     return count;
 }
@@ -95,7 +96,7 @@ void ItemPane::SetPage(int32_t value)
     {
         Ref<InventorySlot> slot = (*slots)[i];
         Ref<Item> item = ItemUnder(i);
-        if (!item)
+        if (!Exists(item))
         {
             slot->SetEmpty(true);
             continue;

@@ -2,6 +2,7 @@
 
 #include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Core/TypedOperations.h"
 #include "Game/Interface/FillBarMesh.h"
 #include "Game/Interface/Screens/ItemPane.h"
 #include "Game/Interface/Screens/ScreenTexts.h"
@@ -97,8 +98,8 @@ void TradeScreen::Refresh()
     float load = 0.0f;
     if (ownStock)
         for (int32_t i = 0; i < ownStock->get_Count(); ++i)
-            if (!offered->Contains(ownStock->get_Item(i)))
-                load += ownStock->get_Item(i)->get_Weight();
+            if (Ref<Item> item = ownStock->get_Item(i); Exists(item) && !offered->Contains(item))
+                load += item->get_Weight();
     for (int32_t i = 0; i < requested->get_Count(); ++i)
         load += requested->get_Item(i)->get_Weight();
     loadLabel->set_Text(ScreenTexts::Format(ScreenTexts::kPairFormat, ScreenTexts::FormatTenths(load),

@@ -2,6 +2,7 @@
 
 #include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/Core/TypedOperations.h"
 #include "Game/Interface/Screens/ItemPane.h"
 #include "Game/Interface/Screens/ScreenTexts.h"
 #include "Game/Interface/Screens/ScreenWiring.h"
@@ -69,17 +70,18 @@ void TransferScreen::SetLists(Ref<ItemList> container, Ref<ItemList> own, Ref<It
     ownPane->Show(ownItems, nullptr, markedItems);
     float carried = 0.0f;
     for (int32_t i = 0; i < ownItems->get_Count(); ++i)
-        carried += ownItems->get_Item(i)->get_Weight();
+        if (Ref<Item> item = ownItems->get_Item(i); Exists(item))
+            carried += item->get_Weight();
     loadLabel->set_Text(ScreenTexts::Format(ScreenTexts::kPairFormat, ScreenTexts::FormatTenths(carried),
                                             ScreenTexts::FormatTenths(loadLimit)));
 }
 
-Ref<Item> TransferScreen::Chosen(Ref<ItemPane> pane, Ref<ItemList> list, int32_t i)
+Ref<Item> TransferScreen::Chosen(Ref<ItemPane> pane, int32_t i)
 {
-    const int32_t k = pane->page * pane->get_PageSize() + i;
-    if (i < 0 || k >= list->get_Count())
+    // The slot's item as the pane draws it, which passes over items gone from the list's owner.
+    Ref<Item> item = pane->ItemUnder(i);
+    if (!Exists(item))
         return nullptr;
-    Ref<Item> item = list->get_Item(k);
     return item->stackable && item->get_Count() >= 2 ? item->Split(1) : item;
 }
 
@@ -87,7 +89,7 @@ void TransferScreen::TapContainer(int32_t i)
 {
     if (!ContainerItemChosen)
         return;
-    if (Ref<Item> item = Chosen(containerPane, containerItems, i))
+    if (Ref<Item> item = Chosen(containerPane, i))
         RaiseEvent(ContainerItemChosen, Ref<TransferScreen>(this), item);
 }
 
@@ -95,7 +97,7 @@ void TransferScreen::TapOwn(int32_t i)
 {
     if (!OwnItemChosen)
         return;
-    if (Ref<Item> item = Chosen(ownPane, ownItems, i))
+    if (Ref<Item> item = Chosen(ownPane, i))
         RaiseEvent(OwnItemChosen, Ref<TransferScreen>(this), item);
 }
 

@@ -49,7 +49,7 @@ public:
 private:
     void Start();
     // The item under the slot, or one unit split off it.
-    static brenic::Ref<Item> Chosen(brenic::Ref<ItemPane> pane, brenic::Ref<ItemList> list, int32_t i);
+    static brenic::Ref<Item> Chosen(brenic::Ref<ItemPane> pane, int32_t i);
     void OnClose(brenic::Ref<System::Object> button);
     void OnPaneTapped(brenic::Ref<ItemPane> pane, int32_t i);
 

@@ -775,9 +775,9 @@ TEST(GamePlayer, TheShippedTutorialIsPlayedByTheSlotsValueAndEndsOnTheTitle)
     ExpectInOrder(first.output, {"Tutorial value at start 0", "Tutorial step 1", "Move mark shown at (0, 0)",
                                  "Tutorial step 2", "Tutorial step 3", "Tutorial step 4",
                                  "Tutorial step 6", "Tutorial step 7", "Tutorial step 8", "Tutorial step 9",
-                                 "Tutorial value 1", "Gate opened and shown"});
-    for (const char* unexpected : {"Tutorial step 10", "Tapped New run"})
-        EXPECT_EQ(first.output.find(unexpected), std::string::npos) << unexpected << "\n" << first.output;
+                                 // The first part's end sets off for the goal in the same session.
+                                 "Tutorial step 10", "Tutorial value 1", "Gate opened and shown"});
+    EXPECT_EQ(first.output.find("Tapped New run"), std::string::npos) << first.output;
 
     const PlayerRun second = RunPlayer(bundle, "-batchmode -frames 20000");
     ASSERT_EQ(0, second.status) << second.output;

@@ -8,7 +8,8 @@
 // The tutorial scene of the game bundle in the real player, played by taps through the platform's touch
 // table. Both runs share one preference store, as a player's first and second visit do: the first plays
 // the first part (the walk to the meeting point, the first talk, the walk and attack lessons, the second
-// talk) and stores 1; the second walks to the goal, talks, and walks out to the exit, storing 4.
+// talk), stores 1 and sets off for the goal; the second walks to the goal, talks, and walks out to the
+// exit, storing 4.
 
 namespace
 {
@@ -58,8 +59,8 @@ TEST(GamePlayer, TheTutorialPlaysItsFirstPartThenTheSecondVisitOnTheSameStore)
          "Action points 5 of 10, path of 5", "Tapped the lesson's close button in step 7",
          "Tapped action zone 0 in step 7", "Tutorial step 8", "Action points 3 of 10, path of 5",
          "The lesson strike hit the guide", "Tapped the end-turn button in step 8", "Tutorial step 9",
-         "Tapped option 1 in step 9", "Tutorial value 1", "Gate opened and shown"});
-    EXPECT_EQ(first.output.find("Tutorial step 10"), std::string::npos) << first.output;
+         // The first part's end leads straight into the walk to the goal, in the same session.
+         "Tapped option 1 in step 9", "Tutorial step 10", "Tutorial value 1", "Gate opened and shown"});
 
     const PlayerRun second = RunPlayer(bundle, "-batchmode -frames 4000");
     EXPECT_EQ(0, second.status) << second.output;

@@ -80,7 +80,8 @@ struct Rig
     ~Rig()
     {
         for (auto it = made.rbegin(); it != made.rend(); ++it)
-            PE::Object::DestroyImmediate(*it);
+            if (PE::Object::op_Implicit(*it))
+                PE::Object::DestroyImmediate(*it);
         PE::PlayerPrefs::DeleteKey(ZoomKey());
     }
     Ref<PE::GameObject> Made(const char* name)
@@ -214,6 +215,22 @@ TEST(CameraRig, OneFollowTargetIsReachedBySmoothDampThenLinearSteps)
         ASSERT_NEAR(rig.rig->get_Position().x, expected.x, 1e-3f) << "frame " << frame;
     }
     EXPECT_NEAR(rig.rig->get_Position().x, 30.0f, 1e-3f) << "not clamped to the area while following";
+}
+
+// A followed unit destroyed in the fight (the first of two) is dropped from the targets: the rig goes on
+// to the other, where reading the gone one's position raised and ended the player.
+TEST(CameraRig, AFollowedUnitThatIsGoneIsFollowedNoMore)
+{
+    Rig rig;
+    rig.Started();
+    auto targets = brenic::New<CameraRig::TargetList>();
+    auto fallen = rig.Unit(-30, 0);
+    targets->Add(fallen);
+    targets->Add(rig.Unit(30, 0));
+    rig.rig->SetFollowTargets(targets);
+    PE::Object::DestroyImmediate(fallen->get_gameObject());
+    RunFrames(60);
+    EXPECT_NEAR(rig.rig->get_Position().x, 30.0f, 1e-2f);
 }
 
 TEST(CameraRig, CenterOnMovesAtOnceOrOverTheFollowingFrames)

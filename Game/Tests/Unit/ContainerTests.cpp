@@ -189,6 +189,42 @@ TEST(StorageContainer, AnImportantItemReplacesTheHeldEntriesOfItsKindOnce)
     EXPECT_EQ(Contents(reloaded), "Map:1 Flask:1");
 }
 
+// Items taken out of a container by other code (merged into a carried stack, used, discarded) are
+// destroyed while the container still lists them: saving, reading and adding pass over them, and the
+// entry goes, where the save's text of a gone item raised NullReferenceException.
+TEST(StorageContainer, ItemsDestroyedWhileHeldAreDroppedWhereTheContainerIsRead)
+{
+    Scene scene;
+    Ref<Item> rope = scene.Prefab("Rope");
+    Ref<Item> coin = scene.Prefab("Coin", true);
+    Ref<Item> band = scene.Prefab("Band", true);
+    Ref<StorageContainer> crates = scene.Container("Cover crates");
+    Ref<Item> taken = scene.Copy(rope, 1);
+    Ref<Item> spent = scene.Copy(coin, 1);
+    crates->Add(taken);
+    crates->Add(spent);
+    crates->Add(scene.Copy(band, 2));
+    crates->SetOpened(1);
+    PE::Object::DestroyImmediate(taken->get_gameObject());
+    PE::Object::DestroyImmediate(spent->get_gameObject());
+
+    EXPECT_EQ(crates->GetAt(0), nullptr) << "a gone item reads as no item";
+    EXPECT_EQ(RaisedName([&] { EXPECT_TRUE(crates->Save()); }), "");
+    EXPECT_EQ(Contents(crates), "Band:2");
+    Ref<StorageContainer> reloaded = scene.Container("Cover crates");
+    reloaded->Load();
+    EXPECT_EQ(Contents(reloaded), "Band:2");
+
+    // Emptied to the last entry, then a new item of a gone item's kind: it is placed, not merged into
+    // the gone one.
+    Ref<Item> last = reloaded->GetAt(0);
+    PE::Object::DestroyImmediate(last->get_gameObject());
+    Ref<Item> more = scene.Copy(band, 1);
+    EXPECT_EQ(RaisedName([&] { reloaded->Add(more); }), "");
+    EXPECT_EQ(Contents(reloaded), "Band:1");
+    EXPECT_EQ(reloaded->GetAt(0), more);
+}
+
 // Over tiers 1 and 2 (three entries and more), 1 to 3 distinct items each with some chance; opening an
 // open chest draws nothing more; closing lets the next opening draw again.
 TEST(LootChest, DrawsOneToThreeItemsOnlyWhenItOpens)

@@ -94,6 +94,7 @@ public:
         Heard().push_back("mode entered");
     }
     bool CanTalk(Ref<M::Character>) override { return true; }
+    void OnGroundTapped(PE::Vector3) override { Heard().push_back("ground tapped"); }
 };
 
 // The partner's side of every deal, set by each case.
@@ -680,6 +681,34 @@ TEST(PlayerUnit, DeathEndsTheBattleAndPauses)
     EXPECT_TRUE(meeting.manager->get_Paused());
     EXPECT_EQ(std::count(Heard().begin(), Heard().end(), "death reported"), 1);
 }
+// The scene names no play controller on the record: the defeat is the encounter's leader's to show. The
+// fallen warden says so, takes no orders, and the scene comes back (with the respawn) a little later,
+// where nothing showed and every tap walked the fallen warden about.
+TEST(PlayerUnit, ADefeatIsShownAtOnceAndTheFallenWardenTakesNoOrders)
+{
+    Meeting meeting;
+    Ref<M::GameFlow> flow = meeting.Object("Flow")->AddComponent<M::GameFlow>();
+    flow->saveData = meeting.record;
+    flow->manager = meeting.manager;
+    M::SaveData::set_State(1);
+    RunFrames(1);
+    ASSERT_FALSE(Exists(meeting.record->controller));
+    meeting.unit->OnGroundTapped(PE::Vector3::New(2, 0, 2));
+    ASSERT_EQ(std::count(Heard().begin(), Heard().end(), "ground tapped"), 1);
+    meeting.manager->StartBattle(nullptr);
+    meeting.player->damage = meeting.player->maxHealth;
+    meeting.player->RaiseDied();
+    EXPECT_TRUE(flow->ended);
+    EXPECT_EQ(M::SaveData::get_State(), 2) << "reset for the next life";
+    EXPECT_TRUE(meeting.unit->IsInvoking(Text("Defeat")));
+    const std::vector<std::string> said = QueuedTexts(meeting.said);
+    EXPECT_NE(std::find(said.begin(), said.end(), "Defeated"), said.end());
+    meeting.unit->CancelInvoke(Text("Defeat"));
+    meeting.unit->OnGroundTapped(PE::Vector3::New(4, 0, 4));
+    EXPECT_EQ(std::count(Heard().begin(), Heard().end(), "ground tapped"), 1) << "the fallen warden walked";
+    M::SaveData::set_State(0);
+}
+
 // Saving writes the record and the scene's containers only in exploration and never once the flow has
 // ended; the preferences are flushed either way. A battle's start saves before it.
 TEST(GameFlow, SavesTheRecordAndContainersOnlyInExploration)

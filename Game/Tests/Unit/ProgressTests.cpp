@@ -693,6 +693,12 @@ TEST(ItemCatalogue, SavedItemListsComeBackInOrderWithoutRemovedNames)
     EXPECT_EQ(ItemsOf(read), "Flare:2 Rounds:30");
     EXPECT_NE(read->get_Item(0), flare) << "new items";
     EXPECT_EQ(ItemCatalogue::ReadItems(Text("Nothing"))->get_Count(), 0);
+    // An item used up while still listed is gone: it is not written, where its save text raised.
+    Ref<Item> spent = scene.Object("Flare")->AddComponent<Item>();
+    carried->Add(spent);
+    PE::Object::DestroyImmediate(spent->get_gameObject());
+    EXPECT_EQ(RaisedName([&] { ItemCatalogue::WriteItems(Text("Loadout"), carried); }), "");
+    EXPECT_EQ(ItemsOf(ItemCatalogue::ReadItems(Text("Loadout"))), "Flare:2 Rounds:30");
     EXPECT_EQ(RaisedName(
                   [&]
                   {

@@ -477,8 +477,14 @@ TEST(GameFlow, TheNearestRespawnPlaceSkipsDestroyedPlacesAndAnOpenContainerShows
     run.flow->respawnPlaces->Clear();
     EXPECT_FALSE(run.flow->NearestRespawnPlace({0, 0, 0}));
 
-    run.flow->containers = brenic::NewArrayOf<Ref<M::StorageContainer>>(1);
-    (*run.flow->containers)[0] = run.recovery;
+    // A container of the array that is gone never receives the item: the one standing does, every time.
+    run.flow->containers = brenic::NewArrayOf<Ref<M::StorageContainer>>(3);
+    for (int32_t i : {0, 2})
+    {
+        (*run.flow->containers)[i] = run.Object("Crate", {0, 0, 0})->AddComponent<M::StorageContainer>();
+        PE::Object::DestroyImmediate((*run.flow->containers)[i]->get_gameObject());
+    }
+    (*run.flow->containers)[1] = run.recovery;
     run.recovery->add_Changed(brenic::NewDelegate<M::StorageContainer::ContainerHandler>(
         nullptr, brenic::FindMethod(brenic::ClassOf<FlowProbe>(), "OnChanged", 1)));
     ChangedCount() = 0;

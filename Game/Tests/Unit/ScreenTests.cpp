@@ -135,7 +135,8 @@ struct Kit
     ~Kit()
     {
         for (auto it = made.rbegin(); it != made.rend(); ++it)
-            PE::Object::DestroyImmediate(*it);
+            if (PE::Object::op_Implicit(*it))
+                PE::Object::DestroyImmediate(*it);
     }
     Ref<PE::GameObject> Object(const char* name)
     {
@@ -704,6 +705,36 @@ TEST(GameScreens, TransferTapPassesOneUnitOfAStack)
     TapButtonCentre(Ref<M::UiButton>((*screen->ownPane->slots)[0]));
     EXPECT_EQ(Take(), (std::vector<std::string>{"Shells 1", "Salve 1", "Axe 1", "Rope 1"}));
     EXPECT_EQ(chest->get_Item(0)->get_Count(), 4);
+}
+
+// An item destroyed while the container lists it (merged into a carried stack, used up) leaves no slot
+// behind: the live items move up, and the slot past them is empty and gives nothing.
+TEST(GameScreens, TransferPassesOverItemsGoneFromTheList)
+{
+    Kit kit;
+    Ref<PE::GameObject> object = kit.Object("Transfer");
+    Ref<M::TransferScreen> screen = object->AddComponent<M::TransferScreen>();
+    screen->root = object->AddComponent<M::UiElement>();
+    screen->titleLabel = kit.Label("TransferTitle");
+    screen->loadLabel = kit.Label("TransferLoad");
+    screen->containerPane = kit.Pane("Chest", 3);
+    screen->ownPane = kit.Pane("Own", 3);
+    RunFrames(1);
+    Ref<ItemList> chest = kit.Items({{"Rope", false, 1, 1, 1.5f, 0}, {"Coin", true, 1, 1, 0.1f, 0},
+                                     {"Axe", false, 1, 1, 2.0f, 1}});
+    Ref<ItemList> own = kit.Items({{"Band", true, 2, 1, 0.1f, 2}});
+    PE::Object::DestroyImmediate(chest->get_Item(0)->get_gameObject());
+    PE::Object::DestroyImmediate(chest->get_Item(1)->get_gameObject());
+    screen->add_ContainerItemChosen(Listener<M::TransferScreen::ItemHandler>("OnTransfer", 2));
+    EXPECT_EQ(RaisedName([&] {
+                  screen->Show(brenic::Strings::FromUtf8("Cover crates"), chest, own, brenic::New<ItemList>(), 8.0f);
+              }),
+              "");
+    EXPECT_EQ(screen->containerPane->get_PageCount(), 1);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(RaisedName([&] { TapButtonCentre(Ref<M::UiButton>((*screen->containerPane->slots)[i])); }), "");
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Axe 1"}));
+    EXPECT_TRUE((*screen->containerPane->slots)[1]->get_Selected()) << "drawn empty";
 }
 
 TEST(GameScreens, ExchangeShowsWhatIsMissing)

@@ -430,6 +430,10 @@ TEST(TutorialMode, TheLessonAttackHitsAndTheEndTurnButtonLeadsToTheSecondTalk)
     EXPECT_TRUE(t.setup->gate->get_gameObject()->get_activeSelf());
     EXPECT_TRUE(t.setup->gate->FirstFlag());
     EXPECT_EQ(t.manager->get_Mode(), 1) << "free exploration";
+    // Already exploring, the mode is not entered again: it sets off for the goal itself, once.
+    EXPECT_EQ(t.mode->step, 10);
+    EXPECT_EQ(t.mode->goal, t.goal);
+    EXPECT_TRUE(t.setup->goalZone->get_gameObject()->get_activeSelf());
 }
 
 // A later visit walks to the goal, which opens its zone; the goal's talk ends in a fight for an option of

@@ -664,7 +664,10 @@ def dialogue_panel(ui, hud_tr, choice):
         for child in w.field(w.transform_of(go), 'm_Children'):
             hide(w.owner(child['pathID']))
     w.field(root_tr, 'm_Father')['pathID'] = hud_tr
-    w.child(hud_tr, root_tr)
+    # The tutorial's panel hangs under the HUD camera already: linked twice, the child would be dropped
+    # again at load with a consistency warning.
+    if not any(c['pathID'] == root_tr for c in w.field(hud_tr, 'm_Children')):
+        w.child(hud_tr, root_tr)
     at(root, 0, -120, 3)
     become(w.field(choice, 'root')['pathID'], "UiContainer")
     if not any(script_name(ui, w.find(c['component']['pathID'])) == "UiTouchPanel" for c in w.field(root, 'm_Component')):
@@ -913,14 +916,81 @@ def screens_navigator(ui, hud_camera, hub, paged):
     return nav['id']
 
 
+LESSON_PANEL, HINT_PANEL = 5463, 5442
+
+
+def lesson_panel(ui, lesson):
+    """The tutorial's lesson, a framed page in the middle of the view: its title in gold, its words wrapped
+    below and a button that closes it. The scene's panel (its objects from 5460), which stood off screen
+    undrawn, is given the skin's renderers, fonts and frames; it stays hidden until a lesson opens it."""
+    w = ui.w
+    root = w.owner(lesson)
+    root_tr = w.transform_of(root)
+    def at(go, x, y, z):
+        w.field(w.transform_of(go), 'm_LocalPosition').update({"x": x, "y": y, "z": z})
+    def drawn(go, material):
+        rend = ui.take()
+        w.mesh_renderer(rend, go, material)
+        w.add_component(go, rend)
+    def text_of(label):
+        go = w.owner(label)
+        return next(c['component']['pathID'] for c in w.field(go, 'm_Component')
+                    if script_name(ui, w.find(c['component']['pathID'])) == "BitmapText")
+    def hide(go):
+        w.set_layer(go, 31)
+        for child in w.field(w.transform_of(go), 'm_Children'):
+            hide(w.owner(child['pathID']))
+    at(root, 0, -10, 2.5)
+    # Shown and hidden whole, with everything under it.
+    w.find(w.field(lesson, 'root')['pathID'])['fields'][2]['value'] = w.ref(ui.script("UiContainer"))
+    ui.frame("LessonFrame", root_tr, (0, 0, 2), (600, 330), SCREEN_PANEL, border=24)
+    title = w.owner(w.field(lesson, 'titleLabel')['pathID'])
+    at(title, 0, 120, 1)
+    drawn(title, BODY_TEXT)
+    text_style(w, text_of(w.field(lesson, 'titleLabel')['pathID']), 26, GOLD)
+    words = w.owner(w.field(lesson, 'textLabel')['pathID'])
+    at(words, 0, 30, 1)
+    drawn(words, BODY_TEXT)
+    text_style(w, text_of(w.field(lesson, 'textLabel')['pathID']), 22, wrap_width=540)
+    close = w.owner(w.field(lesson, 'closeButton')['pathID'])
+    at(close, 0, -110, 1)
+    ui.frame("LessonCloseFrame", root_tr, (0, -110, 1.5), (120, 50), BUTTON, border=10)
+    ui.text("LessonCloseCaption", root_tr, (0, -110, 1), "OK", size=22, label=False)
+    hide(root)
+
+
+def hint_panel(ui, hint):
+    """The tutorial's hint, a line in a box near the top of the view that shows while it has a text: the
+    scene's toast and its text (objects from 5440) are given the skin's renderers and font."""
+    w = ui.w
+    toast = w.field(hint, 'toast')['pathID']
+    box = w.owner(toast)
+    rend = ui.take()
+    w.mesh_renderer(rend, box, PANEL)
+    w.add_component(box, rend)
+    label = w.field(toast, 'label')['pathID']
+    words = w.owner(label)
+    rend = ui.take()
+    w.mesh_renderer(rend, words, BODY_TEXT)
+    w.add_component(words, rend)
+    text_style(w, w.field(toast, 'textMesh')['pathID'], 22)
+
+
 def build_tutorial(w, hud_camera, hub):
     """The tutorial's HUD has the run's conversation panel, placed as the run's is, on a navigator of its
-    own; its scripts and objects take identifiers from 2103000. Returns the options' buttons."""
+    own, and its own lesson and hint drawn in the skin; its scripts and objects take identifiers from
+    2103000. Returns the options' buttons."""
     ui = Ui(w, 2103100)
     ui.next_script = 2103000
     if not exists(w, DIALOGUE_SCREEN):
         return {}
     dialogue_panel(ui, hud_camera, DIALOGUE_SCREEN)
+    if exists(w, LESSON_PANEL):
+        lesson_panel(ui, LESSON_PANEL)
+    if exists(w, HINT_PANEL):
+        hint_panel(ui, HINT_PANEL)
+    # The attack lesson strikes through the battle's action panel, drawn as the run's is.
+    action_panel_skin(ui, w.transform_of(w.owner(w.field(hub, "actionPanel")['pathID'])))
     screens_navigator(ui, hud_camera, hub, [("Choice", DIALOGUE_SCREEN)])
     return {"choiceOptions": [b['pathID'] for b in w.field(DIALOGUE_SCREEN, 'optionButtons')]}
 
