@@ -661,7 +661,9 @@ def dialogue_panel(ui, hud_tr, choice):
         for child in w.field(w.transform_of(go), 'm_Children'):
             hide(w.owner(child['pathID']))
     w.field(root_tr, 'm_Father')['pathID'] = hud_tr
-    w.child(hud_tr, root_tr)
+    # A scene whose choice screen already hangs under the HUD keeps its one link to it.
+    if root_tr not in [c['pathID'] for c in w.field(hud_tr, 'm_Children')]:
+        w.child(hud_tr, root_tr)
     at(root, 0, -120, 3)
     become(w.field(choice, 'root')['pathID'], "UiContainer")
     if not any(script_name(ui, w.find(c['component']['pathID'])) == "UiTouchPanel" for c in w.field(root, 'm_Component')):
