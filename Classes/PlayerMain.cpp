@@ -11,7 +11,7 @@
 // frame) to that WAV file of 32-bit float samples. With frames captured too, each frame lasts at least one
 // block and advances game time by exactly one, so the pictures keep step with the sound.
 // -random-seed seeds the engine's random stream (otherwise seeded from the clock), so that a recording
-// draws the same rolls each run.
+// draws the same rolls each run. -quality-level <name> picks the quality level of that name for the run.
 
 #include "Classes/PlayerCapture.h"
 #include "Classes/AppController/PlatformFlags.h"

@@ -123,11 +123,13 @@ TEST(PlayerShowcase, ThePacedSampleSceneDrawsItsKnownFramesThirtyAndOneHundredTw
 }
 
 // Frame 30 of the paced sample with its level edited, the same random draws in every run.
-std::string PacedShowcaseFrame(const std::string& name, const std::function<void(std::string&)>& editLevel)
+std::string PacedShowcaseFrame(const std::string& name, const std::function<void(std::string&)>& editLevel,
+                               const std::string& options = "")
 {
     const fs::path bundle = MakeBundle(name, PacedShowcaseFiles(40, editLevel), false);
     const std::string png = (bundle / "frame.png").string();
-    const PlayerRun run = RunPlayer(bundle, "-frames 60 -random-seed 7 -capture-frame 30 -capture-file '" + png + "'");
+    const PlayerRun run = RunPlayer(bundle, "-frames 60 -random-seed 7 -capture-frame 30 -capture-file '" + png +
+                                                "' " + options);
     EXPECT_EQ(0, run.status) << run.output;
     std::string rgba, error;
     int width = 0, height = 0;
@@ -208,6 +210,25 @@ TEST(PlayerShowcase, TheDeferredPathShadesTheGroundAsTheForwardPathDoes)
             EXPECT_NEAR(MeanChannelAround(deferred, kShowcaseWidth, patch.x, patch.y, c, 16),
                         MeanChannelAround(forward, kShowcaseWidth, patch.x, patch.y, c, 16), 4.0)
                 << patch.where << " channel " << c;
+}
+
+// "-quality-level" chooses the sample's level by name. "High" lights the lamp per pixel: a warm pool of its
+// orange light on the ground before the post, between the ground's far-apart vertices, which "Low" (no pixel
+// light) lights per vertex and so leaves without it; "Low" draws no shadow either, so the ball's shadow is
+// lit there.
+TEST(PlayerShowcase, TheQualityLevelChosenByNameLightsPerPixelAtHighAndPerVertexAtLow)
+{
+    const std::string high = PacedShowcaseFrame("ShowcaseHigh", nullptr, "-quality-level High");
+    const std::string low = PacedShowcaseFrame("ShowcaseLow", nullptr, "-quality-level Low");
+    ASSERT_EQ(high.size(), low.size());
+    ASSERT_FALSE(high.empty());
+    const auto gain = [&](int x, int y, int c, int side) {
+        return MeanChannelAround(high, kShowcaseWidth, x, y, c, side) - MeanChannelAround(low, kShowcaseWidth, x, y, c, side);
+    };
+    EXPECT_GT(gain(616, 456, 0, 32), 12.0) << "the lamp's red on the ground";
+    EXPECT_NEAR(gain(616, 456, 2, 32), 0.0, 6.0) << "and hardly any blue";
+    for (int c = 0; c < 3; ++c)
+        EXPECT_LT(gain(490, 510, c, 16), -20.0) << "the ball's shadow, channel " << c;
 }
 
 // The walker goes round its loop on the scene's baked navigation, its agent led from way point to way point
