@@ -62,6 +62,7 @@ public:
     void CallbackPresent(const PlimoFrameStats& stats);
     void CallbackFramerateChange(int32_t framesPerSecond);
     void RunFrame();
+    void MixWhilePaused();
 
     // View half.
     virtual PlimoView* CreatePlimoView();
