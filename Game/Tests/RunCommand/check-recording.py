@@ -2,7 +2,8 @@
 """Checks what the run command recorded, from the lines it printed (read from the file named):
 every path it names exists, no frame is black, no two frames are alike, and the sound is not silent;
 where the demonstration was recorded, the sound is heard within three blocks of the frames that show
-the walk (its footsteps) and the trade (its clicks)."""
+the walk (its footsteps) and the trade (its clicks), and no second of the demonstration's sound is silent
+(its music plays under it)."""
 import array
 import re
 import struct
@@ -95,6 +96,14 @@ def check_sound(path):
         at = demo_start[0] + frame
         if not any(audible[max(0, at - 3):at + 4]):
             fail("nothing is heard within three blocks of the %s's frame %d (block %d)" % (name, frame, at))
+    # Music plays under the whole demonstration: no second of it (47 blocks) without a sound.
+    if demo_start[0] is not None:
+        second = rate // 1024
+        quiet = 0
+        for index in range(demo_start[0], len(audible)):
+            quiet = 0 if audible[index] else quiet + 1
+            if quiet >= second:
+                fail("the demonstration is silent for a second from block %d" % (index - quiet + 1))
 
 
 heard_moments = {}
