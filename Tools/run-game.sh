@@ -129,6 +129,17 @@ def chunks(path):
 parts = [chunks(p) for p in sys.argv[2:]]
 if any(f != parts[0][0] for f, _ in parts):
     sys.exit("the recorded sounds differ in format")
+# Each run goes on mixing for a moment after its last frame, with its sounds already stopped as the player
+# quits: those exact zeros at a recording's end are no part of what it showed, and are left out (to a
+# whole block, so that blocks keep their places).
+def trimmed(samples):
+    end = len(samples)
+    while end >= 4 and samples[end - 4:end] == b"\0\0\0\0":
+        end -= 4
+    channels = struct.unpack("<H", parts[0][0][2:4])[0]
+    end += -end % (4 * channels * 1024)
+    return samples[:min(end, len(samples))]
+parts = [(f, trimmed(s)) for f, s in parts]
 samples = b"".join(s for _, s in parts)
 fmt = parts[0][0]
 with open(sys.argv[1], "wb") as out:
