@@ -11,7 +11,7 @@
 // frame) to that WAV file of 32-bit float samples. With frames captured too, each frame lasts at least one
 // block and advances game time by exactly one, so the pictures keep step with the sound.
 // -random-seed seeds the engine's random stream (otherwise seeded from the clock), so that a recording
-// draws the same rolls each run.
+// draws the same rolls each run. -quality-level <name> picks the quality level of that name for the run.
 
 #include "Classes/PlayerCapture.h"
 #include "Classes/LifeCycle/PlatformFlags.h"
@@ -122,13 +122,17 @@ void PaceToSound()
         return;
     const double block = static_cast<double>(audio->GetDSPBufferSize()) / audio->GetOutputSampleRate();
     time->SetMaximumDeltaTime(static_cast<float>(block));
-    const double read = time->GetDynamicRecord().realTime;
+    // A turn lasts a block from the end of the one before: a paused engine runs no frame, yet each of its
+    // turns mixes a block too (a movie's sound over the paused game), so the turn is timed here.
+    static double s_TurnEnd = -1.0;
+    const double read = s_TurnEnd >= 0.0 ? s_TurnEnd : time->GetDynamicRecord().realTime;
     for (double since = time->GetRealtimeSinceStartup() - read; since < block;
          since = time->GetRealtimeSinceStartup() - read)
     {
         const timespec pause = {0, static_cast<long>((block - since) * 1e9) + 1};
         nanosleep(&pause, nullptr);
     }
+    s_TurnEnd = time->GetRealtimeSinceStartup();
 }
 
 void AfterTurn(void*)

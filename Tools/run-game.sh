@@ -3,7 +3,8 @@
 #   run-game.sh <plimo-player> <build folder> [-bundle <folder>] [-demo] [player options...]
 # With a display (DISPLAY or WAYLAND_DISPLAY) the game bundle (or the one -bundle names) plays in a window
 # until it is closed. Without one, or with -demo, the run is recorded instead: the game bundle's title
-# screen for a few seconds, then the demonstration bundle playing itself, on a fresh preference folder;
+# screen for a few seconds (on a fresh preference folder whose first launch is done), then the
+# demonstration bundle playing itself, on a fresh preference folder of its own;
 # frames at chosen moments, a contact sheet of them and the sound are written to <build folder>/run and
 # their paths printed. -bundle with a recorded run records that bundle for 300 frames instead.
 # Frames and sound are captured together, so the player paces each frame to one mixed block: frame n is
@@ -72,8 +73,13 @@ if [ -n "$bundle" ]; then
   done
   sounds=("$out/bundle.wav")
 else
-  # The title screen for about three seconds (150 blocks of 1024 samples at 48 kHz).
-  record "$build/GameBundle" 150 title 150 "$@"
+  # The title screen for about three seconds (150 blocks of 1024 samples at 48 kHz), on a fresh folder
+  # whose first launch is done: on the user's own one a first run would record the tutorial and use up
+  # that first launch.
+  rm -rf "$build/TitleHome"
+  mkdir -p "$build/TitleHome/plimo3d/Library/Preferences"
+  printf 'PlimoPreferences 1\ni 15 FirstLaunchDone 1 1\n' >"$build/TitleHome/plimo3d/Library/Preferences/plimo.playerprefs"
+  XDG_DATA_HOME=$build/TitleHome record "$build/GameBundle" 150 title 150 "$@"
   mv "$out/title-150.png" "$out/title.png"
   shots+=("$out/title.png")
   labels+=("title screen")
@@ -123,6 +129,17 @@ def chunks(path):
 parts = [chunks(p) for p in sys.argv[2:]]
 if any(f != parts[0][0] for f, _ in parts):
     sys.exit("the recorded sounds differ in format")
+# Each run goes on mixing for a moment after its last frame, with its sounds already stopped as the player
+# quits: those exact zeros at a recording's end are no part of what it showed, and are left out (to a
+# whole block, so that blocks keep their places).
+def trimmed(samples):
+    end = len(samples)
+    while end >= 4 and samples[end - 4:end] == b"\0\0\0\0":
+        end -= 4
+    channels = struct.unpack("<H", parts[0][0][2:4])[0]
+    end += -end % (4 * channels * 1024)
+    return samples[:min(end, len(samples))]
+parts = [(f, trimmed(s)) for f, s in parts]
 samples = b"".join(s for _, s in parts)
 fmt = parts[0][0]
 with open(sys.argv[1], "wb") as out:

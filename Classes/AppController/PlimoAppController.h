@@ -63,6 +63,7 @@ public:
     void CallbackPresent(const PlimoFrameStats& stats);
     void CallbackFramerateChange(int32_t framesPerSecond);
     void RunFrame() override;
+    void MixWhilePaused();
 
     // View half.
     virtual PlimoView* CreatePlimoView();

@@ -6,10 +6,13 @@
 #include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/Plugins/RenderPluginDelegate.h"
 #include "Classes/UI/PlimoView.h"
+#include "Classes/Video/FullScreenMovie.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/Metal/MetalDevice.h"
 #include "Platform/Metal/MetalRuntime.h"
+#include "Platform/AudioKit/AudioKit.h"
 #include "Platform/UIKit/Exception.h"
+#include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Threads/ProcessorCount.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -189,6 +192,21 @@ void PlimoAppController::Repaint()
     m_Engine.ShowPendingKeyboard();
     if (!m_Engine.IsPaused())
         RunFrame();
+    else
+        MixWhilePaused();
+}
+
+void PlimoAppController::MixWhilePaused()
+{
+    // A paused engine runs no player loop, but a movie shown over it still plays its sound: an output that
+    // takes one block per update (the WAV capture) gets its block each tick, so the movie's sound is
+    // written while its frames are shown rather than after it. A sound device mixes on its own; a pause
+    // without a movie (the application put aside) mixes nothing.
+    if (CurrentMPVideoPlayback == nullptr && CurrentAVKitVideoPlayback == nullptr)
+        return;
+    if (AudioManager* audio = GetAudioManagerPtr())
+        if (audiokit::System* system = audio->GetFMODSystem())
+            system->update();
 }
 
 void PlimoAppController::RunFrame()

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -27,7 +28,7 @@ const int kShowcaseScale = 4;
 
 // The shipped bundle's files as the build wrote them, its managers and scene from the shipped
 // descriptions with the time manager's step fixed and the pacer quitting at the given frame.
-BundleFiles PacedShowcaseFiles(int quitAtFrame)
+BundleFiles PacedShowcaseFiles(int quitAtFrame, const std::function<void(std::string&)>& editLevel = nullptr)
 {
     BundleFiles files;
     const fs::path data = fs::path(PLIMO_SHOWCASE_BUNDLE) / "Data";
@@ -44,6 +45,8 @@ BundleFiles PacedShowcaseFiles(int quitAtFrame)
                                     "\"Marrowtide.dll\", \"PlimoPlayerTests.dll\"");
     files["globalgamemanagers"] = Serialize(Replaced(managers, "\"value\": 0.3333333", "\"value\": 0.02"));
     std::string level = ReadText(descriptions / "level0.json");
+    if (editLevel)
+        editLevel(level);
     level.insert(level.rfind(']'),
                  ScriptedObjectDescriptions("FramePacer", "PlimoPlayerTests", "PlimoPlayerTests.dll",
                                             R"(, {"name": "quitAtFrame", "type": "int", "value": )" +
@@ -117,6 +120,115 @@ TEST(PlayerShowcase, ThePacedSampleSceneDrawsItsKnownFramesThirtyAndOneHundredTw
         const std::vector<uint8_t> pixels = CropRGBAAround(frames[crop.frame], kShowcaseWidth, crop.x, crop.y);
         EXPECT_TRUE(MatchesGoldenImage(crop.golden, pixels.data(), 64, 64, 24));
     }
+}
+
+// Frame 30 of the paced sample with its level edited, the same random draws in every run.
+std::string PacedShowcaseFrame(const std::string& name, const std::function<void(std::string&)>& editLevel,
+                               const std::string& options = "")
+{
+    const fs::path bundle = MakeBundle(name, PacedShowcaseFiles(40, editLevel), false);
+    const std::string png = (bundle / "frame.png").string();
+    const PlayerRun run = RunPlayer(bundle, "-frames 60 -random-seed 7 -capture-frame 30 -capture-file '" + png +
+                                                "' " + options);
+    EXPECT_EQ(0, run.status) << run.output;
+    std::string rgba, error;
+    int width = 0, height = 0;
+    EXPECT_TRUE(EAGLReadPNG(png.c_str(), rgba, width, height, error)) << error << "\n" << run.output;
+    EXPECT_EQ(kShowcaseWidth, width);
+    EXPECT_EQ(kShowcaseHeight, height);
+    return rgba;
+}
+
+// The sun's shadows keep 40 % of its light, so that the ground's stripes and planks still read inside them
+// from above: against the same frame with the sun casting none, every pixel its shadows darken keeps at
+// least 0.4 of its lit value (a level of slack for llvmpipe), none is black, and the crate's, the ball's
+// and the walker's shadows darken a good part of the frame.
+TEST(PlayerShowcase, TheSunsShadowsDarkenTheGroundByNoMoreThanTheirStrength)
+{
+    constexpr double kStrength = 0.6;
+    const std::string shadowed = PacedShowcaseFrame("ShowcaseSunShadows", nullptr);
+    const std::string unshadowed = PacedShowcaseFrame("ShowcaseSunUnshadowed", [](std::string& level) {
+        ReplaceInSampleObject(level, 522, R"({"m_Type": 1, "m_Resolution": -1)", R"({"m_Type": 0, "m_Resolution": -1)");
+    });
+    ASSERT_EQ(shadowed.size(), unshadowed.size());
+    ASSERT_FALSE(shadowed.empty());
+    int darkened = 0, tooDark = 0, black = 0;
+    std::string first;
+    for (size_t i = 0; i < shadowed.size(); i += 4)
+    {
+        int lit = 0, shade = 0;
+        for (int c = 0; c < 3; ++c)
+        {
+            lit += uint8_t(unshadowed[i + c]);
+            shade += uint8_t(shadowed[i + c]);
+        }
+        if (shade + 18 > lit)
+            continue;
+        ++darkened;
+        if (shade < 30)
+            ++black;
+        for (int c = 0; c < 3; ++c)
+            if (uint8_t(shadowed[i + c]) + 3 < (1.0 - kStrength) * uint8_t(unshadowed[i + c]))
+            {
+                if (tooDark++ == 0)
+                    first = "pixel (" + std::to_string(i / 4 % kShowcaseWidth) + ", " +
+                            std::to_string(i / 4 / kShowcaseWidth) + ") channel " + std::to_string(c) + ": " +
+                            std::to_string(uint8_t(shadowed[i + c])) + " in the shadow, " +
+                            std::to_string(uint8_t(unshadowed[i + c])) + " lit";
+            }
+    }
+    EXPECT_GT(darkened, 3000) << "the sun's shadows darken the ground";
+    EXPECT_EQ(0, tooDark) << first;
+    EXPECT_EQ(0, black);
+}
+
+// The camera on the deferred path shades the sun- and lamp-lit ground as the forward path does: the same
+// ambient light in the project's gamma space, the same lights and the same fog. Ground patches left and right
+// of the crate, before it and in the ball's shadow agree within a few levels.
+TEST(PlayerShowcase, TheDeferredPathShadesTheGroundAsTheForwardPathDoes)
+{
+    const auto onPath = [](int path) {
+        return [path](std::string& level) {
+            ReplaceInSampleObject(level, 303, R"({"name": "m_RenderingPath", "type": "int", "value": -1})",
+                                  R"({"name": "m_RenderingPath", "type": "int", "value": )" + std::to_string(path) +
+                                      "}");
+        };
+    };
+    const std::string forward = PacedShowcaseFrame("ShowcaseForward", onPath(1));
+    const std::string deferred = PacedShowcaseFrame("ShowcaseDeferred", onPath(3));
+    ASSERT_EQ(forward.size(), deferred.size());
+    ASSERT_FALSE(forward.empty());
+    EXPECT_NE(forward, deferred) << "the paths draw differently";
+    const struct
+    {
+        const char* where;
+        int x, y;
+    } patches[] = {{"left of the ball", 210, 530}, {"before the crate", 660, 530}, {"right, far", 940, 520},
+                   {"by the lamp", 570, 430}, {"in the ball's shadow", 490, 510}};
+    for (const auto& patch : patches)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(MeanChannelAround(deferred, kShowcaseWidth, patch.x, patch.y, c, 16),
+                        MeanChannelAround(forward, kShowcaseWidth, patch.x, patch.y, c, 16), 4.0)
+                << patch.where << " channel " << c;
+}
+
+// "-quality-level" chooses the sample's level by name. "High" lights the lamp per pixel: a warm pool of its
+// orange light on the ground before the post, between the ground's far-apart vertices, which "Low" (no pixel
+// light) lights per vertex and so leaves without it; "Low" draws no shadow either, so the ball's shadow is
+// lit there.
+TEST(PlayerShowcase, TheQualityLevelChosenByNameLightsPerPixelAtHighAndPerVertexAtLow)
+{
+    const std::string high = PacedShowcaseFrame("ShowcaseHigh", nullptr, "-quality-level High");
+    const std::string low = PacedShowcaseFrame("ShowcaseLow", nullptr, "-quality-level Low");
+    ASSERT_EQ(high.size(), low.size());
+    ASSERT_FALSE(high.empty());
+    const auto gain = [&](int x, int y, int c, int side) {
+        return MeanChannelAround(high, kShowcaseWidth, x, y, c, side) - MeanChannelAround(low, kShowcaseWidth, x, y, c, side);
+    };
+    EXPECT_GT(gain(616, 456, 0, 32), 12.0) << "the lamp's red on the ground";
+    EXPECT_NEAR(gain(616, 456, 2, 32), 0.0, 6.0) << "and hardly any blue";
+    for (int c = 0; c < 3; ++c)
+        EXPECT_LT(gain(490, 510, c, 16), -20.0) << "the ball's shadow, channel " << c;
 }
 
 // The walker goes round its loop on the scene's baked navigation, its agent led from way point to way point

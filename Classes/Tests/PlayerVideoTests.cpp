@@ -453,3 +453,39 @@ TEST(PlayerVideo, ARoutedAudioTrackSoundsThroughItsAudioSource)
             << c.name << ": the direct track";
     }
 }
+
+// A full-screen movie's own sound reaches the output while the movie is shown over the paused game: each
+// display tick of the pause mixes a block for the WAV capture, with the movie's tone in it, rather than
+// leaving the tone queued until the game resumes (when the capture would have lost all but its tail). The
+// tone starts with the movie, a few blocks into the run, lasts its two and a half seconds, and the capture
+// ends a few blocks after it, as the game quits three frames after it resumes.
+TEST(PlayerVideo, AFullScreenMoviesToneIsCapturedWhileItsFramesAreShown)
+{
+    const fs::path bundle = MovieBundle("FullScreenMovieSound", MovieFields(false, -1));
+    UseMesa();
+    const fs::path wav = bundle / "out.wav";
+    const PlayerRun run = RunPlayer(bundle, "-frames 100000000 -capture-frames 1 -capture-file '" +
+                                                (bundle / "frame%d.png").string() + "' -audio-capture-file " +
+                                                wav.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_NE(run.output.find("MovieTestScript: OnApplicationPause false"), std::string::npos) << run.output;
+    uint32_t rate = 0;
+    const std::vector<float> left = VideoWavLeft(wav, rate);
+    ASSERT_EQ(rate, 48000u);
+    constexpr size_t kBlock = 1024;
+    const size_t blocks = left.size() / kBlock;
+    size_t first = blocks, last = 0, toned = 0;
+    for (size_t b = 0; b < blocks; ++b)
+        if (VideoToneLevel(left, b * kBlock, kBlock, 440.0, rate) > 0.25)
+        {
+            first = std::min(first, b);
+            last = b;
+            ++toned;
+        }
+    ASSERT_LT(first, blocks) << "no tone in " << blocks << " blocks\n" << run.output;
+    EXPECT_LE(first, 20u) << "the tone starts with the movie";
+    // Half its length at least, where a busy machine draws its ticks slower than the blocks they stand for.
+    EXPECT_GE((last - first + 1) * kBlock, size_t(rate) * 5 / 4) << "the tone lasts the movie";
+    EXPECT_GE(toned, (last - first + 1) * 9 / 10) << "and is heard throughout";
+    EXPECT_LE(blocks - last, 20u) << "the capture ends soon after the movie";
+}

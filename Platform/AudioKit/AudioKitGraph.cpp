@@ -1,5 +1,6 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Platform/AudioKit/AudioKitMemory.h"
+#include "Platform/AudioKit/AudioKitOutputs.h"
 #include "Platform/AudioKit/AudioKitSoundData.h"
 #include "Platform/AudioKit/AudioKitState.h"
 #include "Platform/AudioKit/AudioKitTesting.h"
@@ -142,7 +143,8 @@ const float* MixBlock(System& system)
     const float* block = Mixer::Pull(state.outputUnit, tick, state.bufferLength, state.channels);
     state.clock.store(tick + state.bufferLength, std::memory_order_relaxed);
     if (block != nullptr && state.sinkOpen)
-        state.sink.write(state.sink.context, block, state.bufferLength, state.channels);
+        state.sink.write(state.sink.context, WithDeviceSound(block, state.bufferLength, state.channels, state.sampleRate),
+                         state.bufferLength, state.channels);
     return block;
 }
 

@@ -113,7 +113,8 @@ DeviceSound& TheDeviceSound()
     return *sound;
 }
 
-// Adds the queued sound into a copy of the block; the block itself when nothing is queued.
+} // namespace
+
 const float* WithDeviceSound(const float* samples, unsigned frames, int channels, int deviceRate)
 {
     DeviceSound& sound = TheDeviceSound();
@@ -142,12 +143,13 @@ const float* WithDeviceSound(const float* samples, unsigned frames, int channels
     return sound.block.data();
 }
 
+namespace
+{
 void WavWrite(void* context, const float* samples, unsigned frames, int channels)
 {
     WavFile& wav = *static_cast<WavFile*>(context);
     if (wav.file == nullptr)
         return;
-    samples = WithDeviceSound(samples, frames, channels, wav.rate);
     const size_t count = static_cast<size_t>(frames) * static_cast<size_t>(channels);
     // Little-endian floats, as the machine holds them.
     if (std::fwrite(samples, sizeof(float), count, wav.file) == count)

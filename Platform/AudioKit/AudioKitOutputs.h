@@ -49,8 +49,12 @@ bool RegisterWavFileDriver(const char* path, int speakerMode = 2);
 
 // Sound that reaches the output device besides the kit's mix (a media player's own output), one plane
 // per channel at its own rate: queued (at most two seconds; the excess is dropped) and added, brought to
-// the device's rate, into the blocks the WAV driver writes. Any thread.
+// the device's rate, into the blocks every output driver takes. Any thread.
 void QueueDeviceSound(const float* const* planes, long frames, unsigned channels, double sampleRate);
+// The block with the queued sound added, brought to the device's rate (a copy the next call reuses), or the
+// block itself when nothing is queued. The mixer hands every output its block through here, so the queued
+// sound reaches the sound device as it reaches the WAV file.
+const float* WithDeviceSound(const float* samples, unsigned frames, int channels, int deviceRate);
 // Drops what is queued (a test that queued sound without a driver to take it).
 void ClearDeviceSound();
 

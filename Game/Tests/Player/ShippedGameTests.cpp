@@ -407,8 +407,12 @@ TEST(GamePlayer, TheShippedGameTeachesFirstThenItsTitleStartsARunWalkedThroughTh
 }
 
 // The game bundle as the build writes it: the managers, the scenes of its build list, the demonstration
-// and the shared files, and nothing more, well under 40 MB. Headless, its first start plays the tutorial
-// and the next shows the title, each for 3000 frames, ending normally with nothing wrong in the log.
+// and the shared files, and nothing more, well under 40 MB, with its property list beside them. Headless,
+// its first start plays the tutorial and the next shows the title, each for 3000 frames, ending normally
+// with nothing in the engine's log: with a stack trace asked for every log type, each message the log
+// function reports, whatever its type (a log, a warning, an error such as a load's consistency repair, an
+// assert or an exception), ends in its "(Filename: ... Line: ...)" trailer, and none is there. Lines printed
+// beside the log (the property list's reader, the device) hold no word of trouble either.
 TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndStartsCleanlyFirstAndAfter)
 {
     const fs::path data = fs::path(PLIMO_GAME_BUNDLE_FOLDER) / "Data";
@@ -426,13 +430,15 @@ TEST(GamePlayer, TheBuiltGameBundleHoldsTheGameAndStartsCleanlyFirstAndAfter)
                                                "sharedassets0.assets", "tutorial.resS"};
     EXPECT_EQ(names, expected);
     EXPECT_LT(size, 40u * 1024 * 1024);
+    EXPECT_TRUE(fs::is_regular_file(fs::path(PLIMO_GAME_BUNDLE_FOLDER) / "Info.plist"));
 
     DataHome dataHome(fs::path(PLIMO_TEST_SCRATCH) / "BuiltGameBundleHome");
     for (int start = 0; start < 2; ++start)
     {
-        const PlayerRun run = RunPlayer(PLIMO_GAME_BUNDLE_FOLDER, "-batchmode -frames 3000");
+        const PlayerRun run = RunPlayer(PLIMO_GAME_BUNDLE_FOLDER, "-batchmode -frames 3000 -stackTraceLogType Full");
         EXPECT_EQ(0, run.status) << "start " << start << "\n" << run.output;
-        for (const char* unexpected : {"rror", "arning", "Exception", "must use", "Failed"})
+        EXPECT_EQ(run.output.find("(Filename:"), std::string::npos) << "start " << start << "\n" << run.output;
+        for (const char* unexpected : {"rror", "arning", "xception", "Info.plist", "cannot open", "Failed"})
             EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
     }
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Checks what the run command recorded, from the lines it printed (read from the file named):
-every path it names exists, no frame is black, no two frames are alike, and the sound is not silent;
+every path it names exists, no frame is black, no two frames are alike, the title's frame shows the title
+screen, and the sound is not silent;
 where the demonstration was recorded, the sound is heard within three blocks of the frames that show
-the walk (its footsteps) and the trade (its clicks)."""
+the walk (its footsteps) and the trade (its clicks), and no second of the demonstration's sound is silent
+(its music plays under it)."""
 import array
 import re
 import struct
@@ -59,6 +61,18 @@ def check_frames(frames, sheet):
                 fail(first + " and " + second + " are alike (" + count + " pixels differ)")
 
 
+def check_title(frames):
+    """The title's frame is the title screen, not the tutorial room a first launch would show: its name,
+    read by tesseract from the top of the frame."""
+    for path in frames:
+        if not path.endswith("/title.png"):
+            continue
+        status, text = magick("bash", "-c", "convert '%s' -crop 400x60+368+85 +repage -colorspace gray -negate "
+                              "-scale 200%% png:- | tesseract - - --psm 7 2>/dev/null" % path)
+        if status != 0 or "MARROW" not in text.replace(" ", "").upper():
+            fail(path + " is not the title screen (read: " + repr(text) + ")")
+
+
 def check_sound(path):
     data = open(path, "rb").read()
     if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
@@ -95,6 +109,14 @@ def check_sound(path):
         at = demo_start[0] + frame
         if not any(audible[max(0, at - 3):at + 4]):
             fail("nothing is heard within three blocks of the %s's frame %d (block %d)" % (name, frame, at))
+    # Music plays under the whole demonstration: no second of it (47 blocks) without a sound.
+    if demo_start[0] is not None:
+        second = rate // 1024
+        quiet = 0
+        for index in range(demo_start[0], len(audible)):
+            quiet = 0 if audible[index] else quiet + 1
+            if quiet >= second:
+                fail("the demonstration is silent for a second from block %d" % (index - quiet + 1))
 
 
 heard_moments = {}
@@ -105,5 +127,6 @@ if len(sys.argv) != 2:
 
 frames, sheet, sound = printed_paths(sys.argv[1])
 check_frames(frames, sheet)
+check_title(frames)
 check_sound(sound)
 print("check-recording: %d frames, the contact sheet and the sound are as they should be" % len(frames))

@@ -262,6 +262,32 @@ TEST_F(KitGraph, TheNextCallOfAKindAnswersTheChosenCodeOnce)
     EXPECT_NE(group, nullptr);
 }
 
+// Sound queued beside the mix (a clip's own sound) is added into the block every output takes, not the WAV
+// file's alone: a sound device's sink gets it too, at the device's rate, and once taken it is gone.
+TEST_F(KitGraph, QueuedDeviceSoundIsAddedIntoTheBlockOfAnyOutput)
+{
+    int sampleRate = 0;
+    ASSERT_EQ(m_System->getSoftwareFormat(&sampleRate, nullptr, nullptr, nullptr, nullptr, nullptr), kOK);
+    float left[32], right[32];
+    for (int i = 0; i < 32; ++i)
+    {
+        left[i] = 0.25f;
+        right[i] = -0.5f;
+    }
+    const float* planes[2] = {left, right};
+    QueueDeviceSound(planes, 32, 2, sampleRate);
+    m_Sink.Clear();
+    ASSERT_EQ(m_System->update(), kOK);
+    ASSERT_EQ(m_Sink.FrameCount(), 16u);
+    for (int f = 0; f < 16; ++f)
+    {
+        EXPECT_FLOAT_EQ(m_Sink.Samples()[f * 2], 0.25f) << f;
+        EXPECT_FLOAT_EQ(m_Sink.Samples()[f * 2 + 1], -0.5f) << f;
+    }
+    ClearDeviceSound();
+    EXPECT_EQ(Mix(), 0.0f) << "nothing left once cleared";
+}
+
 TEST(AudioKitOutputs, ARefusedSinkFailsInitWith60AndDriversComeAndGo)
 {
     UnregisterAllOutputDrivers();

@@ -2,6 +2,8 @@
 
 #include "Platform/UserDefaults/PreferenceStore.h"
 #include "Runtime/Cameras/LOD/LODGroupRegistry.h"
+#include "Runtime/Core/Logging/LogMessage.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/Textures/Base/Texture.h"
 #include "Runtime/Transfer/Transfer/CoreValueTransfers.h"
 #include "Runtime/Transfer/TypeTree/TypeTreeReadTransfer.h"
@@ -246,7 +248,25 @@ void QualitySettings::PostLoad(PostLoadMode mode)
     (void)mode;
     CheckConsistency();
     m_CurrentQuality = ClampIndex(PlayerPrefs::GetInt(kQualityPreference, m_CurrentQuality));
+    // "-quality-level <name>" chooses a level for this run only; the stored choice stays as it was.
+    const core::string requested = GetCommandLineValue("quality-level");
+    if (!requested.empty())
+    {
+        const int index = FindLevel(requested.c_str());
+        if (index >= 0)
+            m_CurrentQuality = index;
+        else
+            LogReport(kLogModeWarning, 0, "-quality-level: no quality level is named \"%s\"", requested.c_str());
+    }
     ApplySettings(-1, false);
+}
+
+int QualitySettings::FindLevel(const char* name) const
+{
+    for (int i = 0; i < GetLevelCount(); ++i)
+        if (m_QualitySettings[i].name == name)
+            return i;
+    return -1;
 }
 
 const QualitySetting& QualitySettings::GetCurrentLevel() const

@@ -81,6 +81,8 @@ public:
     const QualitySetting& GetLevel(int index) const { return m_QualitySettings[index]; }
     QualitySetting& GetLevel(int index) { return m_QualitySettings[index]; }
     int GetCurrentIndex() const { return m_CurrentQuality; }
+    // The index of the level of that name, or -1.
+    int FindLevel(const char* name) const;
     dynamic_array<QualitySetting>& GetLevelList() { return m_QualitySettings; }
     // The level in force; the default level when the list is empty.
     const QualitySetting& GetCurrentLevel() const;

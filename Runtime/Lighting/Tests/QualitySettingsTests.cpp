@@ -1,4 +1,6 @@
 #include "Platform/UserDefaults/PreferenceStore.h"
+#include "Runtime/Core/Testing/LogCapture.h"
+#include "Runtime/Core/Utilities/CommandLine.h"
 #include "Runtime/Cameras/LOD/LODGroupRegistry.h"
 #include "Runtime/Lighting/Settings/QualitySettings.h"
 #include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
@@ -215,6 +217,32 @@ TEST_F(QualitySettingsTest, TheLevelInForceIsClampedAndKeptInThePreference)
     m_Settings->PostLoad(kPostLoadFromFile);
     EXPECT_EQ(m_Settings->GetCurrentIndex(), 3);
     EXPECT_STREQ(m_Settings->GetCurrentLevel().name.c_str(), "High");
+}
+
+// "-quality-level <name>" picks the level of that name over the stored choice, for the run alone (the
+// preference keeps what was stored); an unknown name warns and leaves the stored choice in force.
+TEST_F(QualitySettingsTest, TheQualityLevelOptionPicksALevelByNameForTheRun)
+{
+    const struct
+    {
+        const char* name;
+        int level;
+        bool warns;
+    } cases[] = {{"Low", 1, false}, {"Ultra", 5, false}, {"Very Low", 0, false}, {"ultra", 2, true}, {"", 2, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const char* argv[] = {"player", "-quality-level", c.name};
+        ParseCommandLine(c.name[0] != '\0' ? 3 : 1, argv);
+        PlayerPrefs::SetInt("PlimoGraphicsQuality", 2);
+        LogCapture log;
+        m_Settings->PostLoad(kPostLoadFromFile);
+        EXPECT_EQ(m_Settings->GetCurrentIndex(), c.level);
+        EXPECT_EQ(PlayerPrefs::GetInt("PlimoGraphicsQuality", -1), 2);
+        EXPECT_EQ(log.Contains(std::string("-quality-level: no quality level is named \"") + c.name + "\""), c.warns);
+    }
+    const char* program[] = {"player"};
+    ParseCommandLine(1, program);
 }
 
 TEST_F(QualitySettingsTest, ExpensiveChangesAskForTheResolutionWhenAntiAliasingOrVSyncDiffer)

@@ -1,7 +1,8 @@
 # The demonstration scene's art and sound, laid over its play: a lit floor and walls with the sun and its
 # shadows, the warden and the people in the characters' prefabs (people() below) and a stand-in body for the
 # chest, the interface drawn with the game's skin (panels behind the screens and buttons, text in the
-# skin's font), footsteps while the warden walks and a click on every button the demonstration taps.
+# skin's font), music throughout, footsteps while the warden walks, a click on every button the demonstration
+# taps and a chime as the chest's and the trader's screens open and close.
 # It rewrites the description in place and can be run again: what it adds lives in 5000..5999 and
 # 7000..7999 (the ground's navigation, merged in by the build, holds 6000 up).
 #   python3 SampleData/Game/Making/make_demo_scene.py SampleData/Game/demo.json
@@ -128,7 +129,9 @@ transform(5301, 5300, (0, 30, 0), 0, (), (0.4082179, 0.2345697, -0.1093817, 0.87
 objs.append(sun)
 rs = copy.deepcopy(S[560]); rs['localIdentifier'] = 5310
 F(rs, 'm_Fog')['value'] = False
-F(rs, 'm_AmbientSkyColor')['value'] = {"r": 0.42, "g": 0.42, "b": 0.46, "a": 1}
+# A low fill from above: the sun lights the floor and its shadows keep 40 % of it, so the ambient light
+# only lifts the shadows off black; seen from the orthographic camera the lit floor stays mid-bright.
+F(rs, 'm_AmbientSkyColor')['value'] = {"r": 0.147, "g": 0.147, "b": 0.179, "a": 1}
 objs.append(rs)
 
 # A stand-in body for the chest: (owner's transform, mesh, material, height above).
@@ -448,9 +451,28 @@ behaviour(5234, 5230, 5211, [
         {"name": "clip", "type": "PPtr<$AudioClip>"}, {"name": "buttons", "type": "vector", "element": {"type": "PPtr<$UiPressButton>"}}]}, "value": []},
     {"name": "screenBindings", "type": "vector", "element": {"type": "ScreenSoundBinding", "fields": [
         {"name": "openClip", "type": "PPtr<$AudioClip>"}, {"name": "closeClip", "type": "PPtr<$AudioClip>"},
-        {"name": "screens", "type": "vector", "element": {"type": "PPtr<$UiScreen>"}}]}, "value": []}])
+        {"name": "screens", "type": "vector", "element": {"type": "PPtr<$UiScreen>"}}]},
+     "value": [{"openClip": ref(5203), "closeClip": ref(5204), "screens": [ref(2803), ref(1772)]}]}])
+# The chest's and the trader's screens chime as they open and close, as the game's do.
+clip(5203, "Screen open", {"preset": "chime", "seed": 13})
+clip(5204, "Screen close", {"preset": "chime", "seed": 14})
+# Music under the whole demonstration, looped from its first frame. What plays on awake waits for a
+# listener: the warden hears the scene, so his own steps keep their level and the music, flat, plays on.
+objs.append({"localIdentifier": 5243, "classID": 81, "className": "AudioListener", "version": 1, "fields": [
+    {"name": "m_GameObject", "type": "PPtr<GameObject>", "value": ref(warden)},
+    {"name": "m_Enabled", "type": "UInt8", "value": 1, "align": True}]})
+add_component(warden, 5243)
+clip(5202, "Demonstration theme", {"music": {"tempo": 96, "bars": 4, "chords": ["Am", "F", "C", "G"], "bass": True,
+                                             "drums": True, "pad": True}, "level": 0.5})
+gameobject(5240, "Music", [5241, 5242])
+transform(5241, 5240, (0, 0, 0))
+objs.append({"localIdentifier": 5242, "classID": 82, "className": "AudioSource", "audioSource": {
+    "m_GameObject": ref(5240), "m_Enabled": 1, "m_audioClip": ref(5202), "m_PlayOnAwake": True, "Loop": True,
+    "panLevelCustomCurve": {"m_Curve": [{"time": 0, "value": 0, "inSlope": 0, "outSlope": 0}], "m_PreInfinity": 2,
+                            "m_PostInfinity": 2}}})
 
-# The footsteps play through the game mixer's effects group, the clicks through its interface group (mixing.py).
+# The music plays through the game mixer's music group, the footsteps through its effects group, the clicks
+# and chimes through its interface group (mixing.py).
 __import__('mixing').route(objs)
 
 with open(path, 'w') as o:

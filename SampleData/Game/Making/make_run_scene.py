@@ -212,7 +212,9 @@ transform(4301, 4300, (0, 30, 0), 0, (), (0.4082179, 0.2345697, -0.1093817, 0.87
 objs.append(sun)
 rs = copy.deepcopy(S[560]); rs['localIdentifier'] = 4310
 F(rs, 'm_Fog')['value'] = False
-F(rs, 'm_AmbientSkyColor')['value'] = {"r": 0.42, "g": 0.42, "b": 0.46, "a": 1}
+# A low fill from above: the sun lights the floor and its shadows keep 40 % of it, so the ambient light
+# only lifts the shadows off black; seen from the orthographic camera the lit floor stays mid-bright.
+F(rs, 'm_AmbientSkyColor')['value'] = {"r": 0.147, "g": 0.147, "b": 0.179, "a": 1}
 objs.append(rs)
 
 # Stand-in bodies until the characters' own figures come: (transform, mesh, material, height above).
