@@ -1,10 +1,12 @@
 #include "Game/World/TargetRegistry.h"
 
+#include "Game/Characters/Combatant.h"
 #include "Game/Characters/Interactable.h"
 #include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/VectorUtil.h"
 #include "Game/Interface/UiTouchPanel.h"
+#include "Managed/PlimoEngine/Rendering/Camera.h"
 #include "Platform/Brenic/Describe.h"
 
 #include <limits>
@@ -104,6 +106,46 @@ PE::Vector3 TargetRegistry::ProjectToHeight(PE::Vector3 origin, PE::Vector3 dire
     return VectorUtil::PointOnLineAtHeight(origin, direction, y);
 }
 
+namespace
+{
+// A combatant is picked by its aim point, its body's middle; other objects by their own point.
+PE::Vector3 PickPoint(Ref<Interactable> target)
+{
+    Ref<Combatant> combatant = brenic::As<Combatant>(Ref<System::Object>(target));
+    return combatant ? combatant->GetAimPoint() : target->get_InteractionPoint();
+}
+} // namespace
+
+Ref<Interactable> TargetRegistry::FindTargetUnder(PE::Vector2 screen, PE::Vector3 ground)
+{
+    if (Ref<Interactable> found = FindTarget(ground.x, ground.z))
+        return found;
+    if (!PE::Object::op_Implicit(mainCamera))
+        return nullptr;
+    const float reach = kFingerReach * mainCamera->get_pixelRect().get_height();
+    Ref<Interactable> best = nullptr;
+    float bestDistance = reach * reach;
+    const int32_t count = targets->get_Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<Interactable> target = targets->get_Item(i);
+        if (!Exists(target) || target->hidden || target->pickLayer < 0 || !brenic::As<Combatant>(Ref<System::Object>(target)))
+            continue;
+        const PE::Vector3 at = mainCamera->WorldToScreenPoint(PickPoint(target));
+        if (at.z <= 0.0f)
+            continue;
+        const float dx = screen.x - at.x;
+        const float dy = screen.y - at.y;
+        const float distance = dx * dx + dy * dy;
+        if (distance < bestDistance)
+        {
+            best = target;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 Ref<Interactable> TargetRegistry::FindTarget(float x, float z)
 {
     Ref<Interactable> best = nullptr;
@@ -114,7 +156,7 @@ Ref<Interactable> TargetRegistry::FindTarget(float x, float z)
         Ref<Interactable> target = targets->get_Item(i);
         if (target->hidden)
             continue;
-        const PE::Vector3 spot = ProjectToHeight(target->get_InteractionPoint(), viewDirection, groundPoint.y);
+        const PE::Vector3 spot = ProjectToHeight(PickPoint(target), viewDirection, groundPoint.y);
         const float dx = x - spot.x;
         const float dz = z - spot.z;
         const float distance = dx * dx + dz * dz;
@@ -199,7 +241,7 @@ void TargetRegistry::Began(Ref<FingerState> finger, const UiTouch& touch)
     PE::Vector3 point;
     if (!PickGround(touch.position, point))
         return;
-    Ref<Interactable> target = FindTarget(point.x, point.z);
+    Ref<Interactable> target = FindTargetUnder(touch.position, point);
     if (target)
     {
         finger->target = target;
@@ -243,7 +285,7 @@ void TargetRegistry::Ended(Ref<FingerState> finger, const UiTouch& touch)
         return;
     if (PE::Object::op_Implicit(finger->target))
     {
-        Ref<Interactable> under = FindTarget(point.x, point.z);
+        Ref<Interactable> under = FindTargetUnder(touch.position, point);
         if (under == finger->target)
             RaiseEvent(TargetTapped, under);
         else
@@ -308,6 +350,7 @@ PLIMO_DESCRIBE(TargetRegistry, kMarrowtideImage, "", "TargetRegistry")
     d.Method("HitTest", &TargetRegistry::HitTest);
     d.Method("HandleTouch", &TargetRegistry::HandleTouch);
     d.Method("FindTarget", &TargetRegistry::FindTarget);
+    d.Method("FindTargetUnder", &TargetRegistry::FindTargetUnder);
     d.Method("GetActiveFingerCount", &TargetRegistry::GetActiveFingerCount);
     d.Method("ProjectToHeight", &TargetRegistry::ProjectToHeight);
     d.Method("GetRect", &TargetRegistry::GetRect);

@@ -97,6 +97,12 @@ public:
     bool HandleTouch(UiTouch touch) override;
     // The target whose spot on the ground behind it lies nearest (x, z) within its radius.
     brenic::Ref<Interactable> FindTarget(float x, float z);
+    // FindTarget at the ground point; failing that, the figure whose middle lies nearest the screen point
+    // within a fingertip's reach (kFingerReach of the view's height), as a touch-game player taps a
+    // figure drawn a few pixels wide.
+    brenic::Ref<Interactable> FindTargetUnder(PlimoEngine::Vector2 screen, PlimoEngine::Vector3 ground);
+    // Half of a 44-point touch target on a screen 320 points high.
+    static constexpr float kFingerReach = 0.07f;
     int32_t GetActiveFingerCount();
     static PlimoEngine::Vector3 ProjectToHeight(PlimoEngine::Vector3 origin, PlimoEngine::Vector3 direction, float y);
 
