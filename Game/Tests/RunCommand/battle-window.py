@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A fight with the boar as a person plays it with the mouse, in the shipped game's window (run under
-xvfb-run): EASY and NEW RUN on the title, two taps on the boar (projected through the run's camera) start
-the battle, two more in the player's turn open the action panel, whose zone button, found by its drawn
-percentage, makes the attack; the boar's health falls and the boar then acts on its turn.
+xvfb-run): EASY on the title; CHARACTER opens the sheet without the warden walking; two taps on the boar
+(projected through the run's camera) start the battle, two more on its body in the player's turn open the
+action panel, whose zone button, found by its drawn percentage, makes the attack; the boar acts on its
+turn, and the wheel zooms the camera.
     battle-window.py <plimo-player> <game bundle> <scratch folder>
 Only X events reach the game; the frames are read from the window, the save from the preference file."""
 import math
@@ -88,7 +89,7 @@ class Window:
                     words.append((cells[11].strip(), int(left + width / 2), int(top + height / 2)))
         return words
 
-    def wait_for(self, pattern, attempts=60, name=None):
+    def wait_for(self, pattern, attempts=120, name=None):
         """Frames until one shows a word matching the pattern; its centre. The attempts bound a stuck run
         only: each waits on the game's own frames being drawn, however slowly."""
         for _ in range(attempts):
@@ -123,6 +124,12 @@ class Window:
                              capture_output=True, text=True).stdout
         return tuple(int(v) for v in re.search(r"\((\d+),(\d+),(\d+)", out).groups())
 
+    def changed(self, first, second):
+        """The share of the view's pixels that differ between two frames (the world above the HUD's row)."""
+        out = subprocess.run(["compare", "-metric", "AE", "-fuzz", "12%", first, second, "null:"],
+                             capture_output=True, text=True).stderr
+        return float(out.split()[0]) / (WIDTH * HEIGHT)
+
     def tap(self, x, y):
         subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1"], check=True)
         time.sleep(0.4)
@@ -140,13 +147,26 @@ try:
     x, y, _ = w.wait_for("EASY")
     w.tap(x, y)
     w.wait_for("INVENTORY")
+    # CHARACTER opens the character sheet, and its tap stays with the HUD: the warden does not walk to
+    # it, so once the sheet is closed the view is as it was.
+    x, y, still = w.wait_for("CHARACTER")
+    w.tap(x, y)
+    w.wait_for("STRENGTH", attempts=60)
+    x, y, _ = w.wait_for("BACK")
+    w.tap(x, y)
+    for _ in range(60):
+        png = w.shot()
+        if not any(word == "STRENGTH" for word, _, _ in w.words(png)):
+            break
+    if w.changed(still, png) > 0.02:
+        fail("the view moved after CHARACTER (%s against %s)" % (png, still))
     # Exploring: the first tap on the boar's body selects it, the second walks up to it and starts the fight.
     bx, by = project((BOAR[0], BOAR[1] + MIDDLE, BOAR[2]), START)
     w.tap(bx, by)
     w.wait_for("Boar")
     w.tap(bx, by)
     # The player's turn shows its action points in a row of light icons across the top.
-    for _ in range(60):
+    for _ in range(240):
         png = w.shot()
         if w.pixel(png, 432, 40)[0] > 200:
             break
@@ -160,23 +180,28 @@ try:
     # A tap on the boar's body shows its bracket with its health; the second opens the action panel: a
     # button per zone of the boar (two, on a panel whose page has four), each with its chance.
     w.tap(*body)
-    w.wait_for("Boar", attempts=20)
+    w.wait_for("Boar", attempts=60)
     w.tap(*body)
-    for _ in range(20):
+    for _ in range(60):
         png = w.shot("action-panel")
-        chances = [(int(m.group(1)), x, y) for word, x, y in w.words(png) for m in [re.fullmatch(r"(\d+)%\W?", word)] if m]
-        if len(set(c for c, _, _ in chances)) == 2:
+        # A button's chance, as read: the OCR takes a digit for a sign now and then, so the buttons are told
+        # apart by where they are drawn.
+        chances = []
+        for word, x, y in w.words(png):
+            if "%" in word and all(abs(x - seen[1]) > 30 for seen in chances):
+                chances.append((word, x, y))
+        if len(chances) == 2:
             break
         time.sleep(0.5)
     else:
         fail("the action panel did not show the boar's two zones (last %s)" % png)
-    print("battle-window.py: the action panel shows %s" % " ".join(sorted({"%d%%" % c for c, _, _ in chances})))
+    print("battle-window.py: the action panel shows %s" % " ".join(word for word, _, _ in chances))
     # Its choice makes the attack: the weapon's points of the turn are spent, the last icons of the row.
     spent = lambda frame: sum(1 for k in range(10) if w.pixel(frame, 432 + 30 * k, 40)[0] < 100)
     before = spent(png)
-    best = max(chances)
-    w.tap(best[1], best[2])
-    for _ in range(20):
+    _, x, y = max(chances, key=lambda read: read[1])
+    w.tap(x, y)
+    for _ in range(120):
         png = w.shot()
         if spent(png) > before:
             break
@@ -190,7 +215,7 @@ try:
     x, y, _ = w.wait_for("TURN")
     w.tap(x - 20, y)
     moved = False
-    for _ in range(60):
+    for _ in range(240):
         png = w.shot()
         now = w.ring(png)
         moved = moved or (now is not None and abs(now[0] - feet[0]) + abs(now[1] - feet[1]) > 3)
@@ -200,5 +225,16 @@ try:
     else:
         fail("the boar did not act on its turn, or the turn never came back (last %s; moved %s)" % (png, moved))
     print("battle-window.py: the boar acted on its turn and the player's turn came back")
+    # The wheel is a pinch: notches towards the player zoom the camera out, and the whole view changes.
+    still = w.shot("before-wheel")
+    for _ in range(3):
+        subprocess.run(["xdotool", "mousemove", "--window", w.window, "568", "320", "click", "5"], check=True)
+    for _ in range(120):
+        png = w.shot()
+        if w.changed(still, png) > 0.2:
+            break
+        time.sleep(0.5)
+    else:
+        fail("the wheel did not zoom the camera (%s against %s)" % (png, still))
 finally:
     w.close()
