@@ -787,9 +787,10 @@ def spawnable_people():
     return made
 spawned_people = spawnable_people()
 
-# The boar fights in a battle with a state of its own: its idle state only ends its turns.
+# The run's boar fights in a battle with a state of its own: its idle state only ends its turns. The
+# tutorial's stays out of its practice fight.
 def boar_fights():
-    if 2784 not in ids:
+    if 2784 not in ids or 'explore' not in src:
         return
     script(2275, "CreatureCombatBehaviour")
     behaviour(2785, 2780, 2275, [{"name": "engageRange", "type": "float", "value": 20}])
