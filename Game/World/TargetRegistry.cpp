@@ -2,6 +2,7 @@
 
 #include "Game/Characters/Combatant.h"
 #include "Game/Characters/Interactable.h"
+#include "Game/Characters/PlayerCharacter.h"
 #include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/VectorUtil.h"
@@ -9,6 +10,7 @@
 #include "Managed/PlimoEngine/Rendering/Camera.h"
 #include "Platform/Brenic/Describe.h"
 
+#include <algorithm>
 #include <limits>
 
 using brenic::Ref;
@@ -122,22 +124,27 @@ Ref<Interactable> TargetRegistry::FindTargetUnder(PE::Vector2 screen, PE::Vector
         return found;
     if (!PE::Object::op_Implicit(mainCamera))
         return nullptr;
-    const float reach = kFingerReach * mainCamera->get_pixelRect().get_height();
+    const float finger = kFingerReach * mainCamera->get_pixelRect().get_height();
     Ref<Interactable> best = nullptr;
-    float bestDistance = reach * reach;
+    float bestDistance = std::numeric_limits<float>::infinity();
     const int32_t count = targets->get_Count();
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<Interactable> target = targets->get_Item(i);
-        if (!Exists(target) || target->hidden || target->pickLayer < 0 || !brenic::As<Combatant>(Ref<System::Object>(target)))
+        Ref<System::Object> figure(target);
+        if (!Exists(target) || target->hidden || target->pickLayer < 0 || !brenic::As<Combatant>(figure) ||
+            brenic::As<PlayerCharacter>(figure))
             continue;
         const PE::Vector3 at = mainCamera->WorldToScreenPoint(PickPoint(target));
+        const PE::Vector3 feet = mainCamera->WorldToScreenPoint(target->get_Position());
         if (at.z <= 0.0f)
             continue;
+        const float span = PE::Vector2::New(at.x - feet.x, at.y - feet.y).get_magnitude();
+        const float reach = std::max(kBodyReach * span, finger);
         const float dx = screen.x - at.x;
         const float dy = screen.y - at.y;
         const float distance = dx * dx + dy * dy;
-        if (distance < bestDistance)
+        if (distance < reach * reach && distance < bestDistance)
         {
             best = target;
             bestDistance = distance;

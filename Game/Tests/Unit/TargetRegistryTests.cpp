@@ -214,8 +214,8 @@ TEST(TargetRegistry, TheTargetIsPickedAtTheSpotBehindItAndTappedWhenLiftedOverIt
 }
 
 // A combatant is picked at the spot behind its aim point; a touch on its drawn body, where the ground
-// rule finds nothing, still picks it within a fingertip's reach of its middle on screen (the nearer of
-// two), and a touch farther off is the ground's.
+// rule finds nothing, still picks it: within its body's reach of its middle on screen (the nearer of
+// two); a touch farther off is the ground's.
 TEST(TargetRegistry, AFigureIsPickedByATouchOnItsBodyWithinAFingertipOfItsMiddle)
 {
     Battlefield field;
@@ -234,7 +234,8 @@ TEST(TargetRegistry, AFigureIsPickedByATouchOnItsBodyWithinAFingertipOfItsMiddle
     EXPECT_FALSE(field.registry->FindTarget(0, -1)) << "the feet are outside the small radius";
 
     const PE::Vector3 middle = field.camera->WorldToScreenPoint(near->GetAimPoint());
-    const float reach = TargetRegistry::kFingerReach * field.camera->get_pixelRect().get_height();
+    const PE::Vector3 feet = field.camera->WorldToScreenPoint(near->get_Position());
+    const float reach = TargetRegistry::kBodyReach * std::hypot(middle.x - feet.x, middle.y - feet.y);
     struct Case
     {
         float dx, dy;
