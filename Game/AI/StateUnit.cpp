@@ -80,6 +80,17 @@ void StateUnit::OnModeChanged(int32_t mode)
         stateOne->OnModeChanged(mode);
     if (Exists(stateTwo))
         stateTwo->OnModeChanged(mode);
+    // The idle or roaming state only ends its turns: in a battle the creature fights with its fighting
+    // state, as a person's unit does, and goes back to what it did after.
+    if (!Exists(stateTwo))
+        return;
+    if (mode == 2 && !PE::Object::op_Equality(currentState, stateTwo))
+    {
+        peaceState = currentState;
+        ChangeState(stateTwo);
+    }
+    else if (mode != 2 && PE::Object::op_Equality(currentState, stateTwo) && Exists(peaceState))
+        ChangeState(peaceState);
 }
 
 void StateUnit::OnPausedChanged(bool value)
@@ -187,6 +198,7 @@ PLIMO_DESCRIBE(StateUnit, kMarrowtideImage, "", "StateUnit")
         .Field("stateTwo", &StateUnit::stateTwo, brenic::kFieldPublic)
         .Field("stateZero", &StateUnit::stateZero, brenic::kFieldPublic)
         .Field("currentState", &StateUnit::currentState)
+        .Field("peaceState", &StateUnit::peaceState)
         .Field("sightCosine", &StateUnit::sightCosine)
         .Field("paused", &StateUnit::paused)
         .Field("turn", &StateUnit::turn)

@@ -21,7 +21,7 @@ public:
     void Ctor();
 
     void TakeTurn(brenic::Ref<TurnToken> token) override;
-    // To stateOne, then stateTwo.
+    // To stateOne, then stateTwo; a battle puts stateTwo, the fighting state, in charge until it ends.
     void OnModeChanged(int32_t mode) override;
     void OnPausedChanged(bool value) override;
     // Only while the unit holds a turn.
@@ -60,6 +60,8 @@ private:
     void OnCharacterDestroyed(brenic::Ref<Combatant> sender);
 
     brenic::Ref<CreatureBehaviour> currentState;
+    // The state the battle took over from, taken up again when exploring resumes.
+    brenic::Ref<CreatureBehaviour> peaceState;
     float sightCosine;
     bool paused;
     brenic::Ref<TurnToken> turn;

@@ -40,10 +40,15 @@ void ActionPage::OnButtonClicked(Ref<System::Object> button)
 
 void ActionPage::SetVisible(bool visible)
 {
+    SetVisible(visible, GetButtonCount());
+}
+
+void ActionPage::SetVisible(bool visible, int32_t count)
+{
     if (buttons)
         for (int32_t i = 0; i < buttons->get_Count(); ++i)
             if (Ref<UiButton> button = buttons->get_Item(i); PE::Object::op_Implicit(button))
-                button->SetShown(visible);
+                button->SetShown(visible && i < count);
     if (PE::Object::op_Implicit(frame))
         frame->SetShown(visible);
 }

@@ -23,6 +23,8 @@ public:
     void HookButtons();
     int32_t GetButtonCount() { return buttons ? buttons->get_Count() : 0; }
     void SetVisible(bool visible);
+    // Shows the first count buttons (and the frame) or hides them all; the rest stay hidden.
+    void SetVisible(bool visible, int32_t count);
 
     brenic::Ref<ChosenHandler> ButtonChosen;
     brenic::Ref<ButtonList> buttons;

@@ -68,9 +68,11 @@ bool UiButton::Inside(const UiTouch& touch)
     return UiRectContains(GetScreenRect(), origin.x, origin.y);
 }
 
+// A selected button is still hit: it ignores the touch but keeps it, so that a tap on a disabled HUD
+// button does not reach the world behind it.
 bool UiButton::HitTest(PE::Ray ray)
 {
-    if (selected || !IsShown())
+    if (!IsShown())
         return false;
     const PE::Vector3 origin = ray.get_origin();
     return UiRectContains(GetScreenRect(), origin.x, origin.y);
@@ -79,6 +81,8 @@ bool UiButton::HitTest(PE::Ray ray)
 bool UiButton::HandleTouch(UiTouch touch)
 {
     Ref<System::Object> self(this);
+    if (selected && !pressed)
+        return true;
     switch (touch.phase)
     {
     case UiTouch::kBegan:

@@ -8,7 +8,8 @@
 #include <cstdint>
 
 // A rectangular touch button: Pressed when a touch begins on it, Clicked when that touch ends inside.
-// A selected button marks the current choice and takes no touches.
+// A selected button marks the current choice and reacts to no touch, though it keeps the touches that
+// land on it from what lies behind.
 
 namespace Marrowtide
 {

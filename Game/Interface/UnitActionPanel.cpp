@@ -63,7 +63,29 @@ void UnitActionPanel::SetShown(bool shown)
     get_gameObject()->set_layer(shown ? kShownLayer : kHiddenLayer);
     if (!currentPage)
         return;
-    currentPage->SetVisible(shown && PE::Object::op_Implicit(target));
+    currentPage->SetVisible(shown && PE::Object::op_Implicit(target), zoneCount);
+}
+
+// The first page with one button per zone; failing that, the first of the smallest pages with more
+// buttons, of which the surplus stays hidden. A creature's two zones would otherwise find no page on a
+// panel that has only people's four, and no attack could be chosen.
+Ref<ActionPage> UnitActionPanel::PageFor(int32_t zones)
+{
+    if (!pages || zones <= 0)
+        return nullptr;
+    Ref<ActionPage> larger = nullptr;
+    for (int32_t i = 0; i < pages->get_Count(); ++i)
+    {
+        Ref<ActionPage> candidate = pages->get_Item(i);
+        if (!candidate)
+            continue;
+        const int32_t count = candidate->GetButtonCount();
+        if (count == zones)
+            return candidate;
+        if (count > zones && (!larger || count < larger->GetButtonCount()))
+            larger = candidate;
+    }
+    return larger;
 }
 
 void UnitActionPanel::PlaceAt(PE::Vector3 point)
@@ -82,15 +104,14 @@ void UnitActionPanel::Open(Ref<Combatant> newTarget, float chance)
         PlaceAt(target->GetAimPoint());
     Ref<brenic::Array<Ref<HitZone>>> zones = target->GetHitZones();
     const int32_t n = zones ? zones->GetLength() : 0;
-    Ref<ActionPage> page = nullptr;
-    if (pages)
-        for (int32_t i = 0; i < pages->get_Count() && !page; ++i)
-            if (Ref<ActionPage> candidate = pages->get_Item(i); candidate && candidate->GetButtonCount() == n)
-                page = candidate;
+    Ref<ActionPage> page = PageFor(n);
     if (!page)
         return;
+    if (currentPage && currentPage != page)
+        currentPage->SetVisible(false);
     currentPage = page;
-    for (int32_t j = 0; j < page->GetButtonCount(); ++j)
+    zoneCount = n;
+    for (int32_t j = 0; j < n; ++j)
     {
         Ref<UiButton> button = page->buttons->get_Item(j);
         Ref<UiLabelButtonVisual> visual =
@@ -105,7 +126,7 @@ void UnitActionPanel::Open(Ref<Combatant> newTarget, float chance)
         }
         visual->SetPercent(target->GetZoneHitChance(j, chance));
     }
-    currentPage->SetVisible(IsShown());
+    currentPage->SetVisible(IsShown(), zoneCount);
 }
 
 void UnitActionPanel::Close()
@@ -139,6 +160,7 @@ PLIMO_DESCRIBE(UnitActionPanel, kMarrowtideImage, "", "UnitActionPanel")
         .Field("pages", &UnitActionPanel::pages, brenic::kFieldPublic)
         .Field("target", &UnitActionPanel::target)
         .Field("currentPage", &UnitActionPanel::currentPage)
+        .Field("zoneCount", &UnitActionPanel::zoneCount)
         .Field("warnedVisual", &UnitActionPanel::warnedVisual);
     d.Method("OnCameraMoved", &UnitActionPanel::OnCameraMoved);
     d.Method("OnPageButtonChosen", &UnitActionPanel::OnPageButtonChosen);

@@ -40,9 +40,12 @@ public:
     brenic::Ref<PageList> pages;
     brenic::Ref<Combatant> target;
     brenic::Ref<ActionPage> currentPage;
+    // The buttons of currentPage in use: fewer than it has when no page fits the target's zones.
+    int32_t zoneCount;
     bool warnedVisual;
 
 private:
     void Start();
+    brenic::Ref<ActionPage> PageFor(int32_t zones);
 };
 } // namespace Marrowtide

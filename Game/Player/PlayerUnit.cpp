@@ -366,7 +366,12 @@ void PlayerUnit::RefreshStatistics()
     if (Exists(currentMode))
         currentMode->OnStatisticsChanged();
     if (Ref<CharacterScreen> panel = HudPanel<CharacterScreen>(hud); Exists(panel) && Exists(saveData))
+    {
         panel->Open(saveData);
+        // Filling the sheet does not show it: the hub owns it, as it does the inventory.
+        if (!panel->IsOpen())
+            UiPanel::OpenBy(Ref<PE::Object>(hud), Ref<UiPanel>(panel));
+    }
 }
 
 void PlayerUnit::StartBattleWith(Ref<NpcCharacter> other)
@@ -421,8 +426,13 @@ void PlayerUnit::UpdateStatisticsButton()
 {
     if (!Exists(hud) || !Exists(saveData))
         return;
+    // Lit while points wait to be spent. Selecting it, as for a spent record, would disable it: the sheet
+    // could then never be opened, and its taps would go through to the world behind it.
     if (Ref<UiButton> button = hud->GetButton(3); Exists(button))
-        button->set_Selected(saveData->get_FreePoints() == 0);
+    {
+        button->set_Selected(false);
+        button->SetHighlighted(saveData->get_FreePoints() > 0);
+    }
 }
 
 void PlayerUnit::Say(Ref<System::String> line)

@@ -1,12 +1,16 @@
 #include "Game/World/TargetRegistry.h"
 
+#include "Game/Characters/Combatant.h"
 #include "Game/Characters/Interactable.h"
+#include "Game/Characters/PlayerCharacter.h"
 #include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/VectorUtil.h"
 #include "Game/Interface/UiTouchPanel.h"
+#include "Managed/PlimoEngine/Rendering/Camera.h"
 #include "Platform/Brenic/Describe.h"
 
+#include <algorithm>
 #include <limits>
 
 using brenic::Ref;
@@ -104,6 +108,51 @@ PE::Vector3 TargetRegistry::ProjectToHeight(PE::Vector3 origin, PE::Vector3 dire
     return VectorUtil::PointOnLineAtHeight(origin, direction, y);
 }
 
+namespace
+{
+// A combatant is picked by its aim point, its body's middle; other objects by their own point.
+PE::Vector3 PickPoint(Ref<Interactable> target)
+{
+    Ref<Combatant> combatant = brenic::As<Combatant>(Ref<System::Object>(target));
+    return combatant ? combatant->GetAimPoint() : target->get_InteractionPoint();
+}
+} // namespace
+
+Ref<Interactable> TargetRegistry::FindTargetUnder(PE::Vector2 screen, PE::Vector3 ground)
+{
+    if (Ref<Interactable> found = FindTarget(ground.x, ground.z))
+        return found;
+    if (!PE::Object::op_Implicit(mainCamera))
+        return nullptr;
+    const float finger = kFingerReach * mainCamera->get_pixelRect().get_height();
+    Ref<Interactable> best = nullptr;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    const int32_t count = targets->get_Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<Interactable> target = targets->get_Item(i);
+        Ref<System::Object> figure(target);
+        if (!Exists(target) || target->hidden || target->pickLayer < 0 || !brenic::As<Combatant>(figure) ||
+            brenic::As<PlayerCharacter>(figure))
+            continue;
+        const PE::Vector3 at = mainCamera->WorldToScreenPoint(PickPoint(target));
+        const PE::Vector3 feet = mainCamera->WorldToScreenPoint(target->get_Position());
+        if (at.z <= 0.0f)
+            continue;
+        const float span = PE::Vector2::New(at.x - feet.x, at.y - feet.y).get_magnitude();
+        const float reach = std::max(kBodyReach * span, finger);
+        const float dx = screen.x - at.x;
+        const float dy = screen.y - at.y;
+        const float distance = dx * dx + dy * dy;
+        if (distance < reach * reach && distance < bestDistance)
+        {
+            best = target;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 Ref<Interactable> TargetRegistry::FindTarget(float x, float z)
 {
     Ref<Interactable> best = nullptr;
@@ -114,7 +163,7 @@ Ref<Interactable> TargetRegistry::FindTarget(float x, float z)
         Ref<Interactable> target = targets->get_Item(i);
         if (target->hidden)
             continue;
-        const PE::Vector3 spot = ProjectToHeight(target->get_InteractionPoint(), viewDirection, groundPoint.y);
+        const PE::Vector3 spot = ProjectToHeight(PickPoint(target), viewDirection, groundPoint.y);
         const float dx = x - spot.x;
         const float dz = z - spot.z;
         const float distance = dx * dx + dz * dz;
@@ -199,7 +248,7 @@ void TargetRegistry::Began(Ref<FingerState> finger, const UiTouch& touch)
     PE::Vector3 point;
     if (!PickGround(touch.position, point))
         return;
-    Ref<Interactable> target = FindTarget(point.x, point.z);
+    Ref<Interactable> target = FindTargetUnder(touch.position, point);
     if (target)
     {
         finger->target = target;
@@ -243,7 +292,7 @@ void TargetRegistry::Ended(Ref<FingerState> finger, const UiTouch& touch)
         return;
     if (PE::Object::op_Implicit(finger->target))
     {
-        Ref<Interactable> under = FindTarget(point.x, point.z);
+        Ref<Interactable> under = FindTargetUnder(touch.position, point);
         if (under == finger->target)
             RaiseEvent(TargetTapped, under);
         else
@@ -308,6 +357,7 @@ PLIMO_DESCRIBE(TargetRegistry, kMarrowtideImage, "", "TargetRegistry")
     d.Method("HitTest", &TargetRegistry::HitTest);
     d.Method("HandleTouch", &TargetRegistry::HandleTouch);
     d.Method("FindTarget", &TargetRegistry::FindTarget);
+    d.Method("FindTargetUnder", &TargetRegistry::FindTargetUnder);
     d.Method("GetActiveFingerCount", &TargetRegistry::GetActiveFingerCount);
     d.Method("ProjectToHeight", &TargetRegistry::ProjectToHeight);
     d.Method("GetRect", &TargetRegistry::GetRect);

@@ -97,6 +97,15 @@ public:
     bool HandleTouch(UiTouch touch) override;
     // The target whose spot on the ground behind it lies nearest (x, z) within its radius.
     brenic::Ref<Interactable> FindTarget(float x, float z);
+    // FindTarget at the ground point; failing that, the figure whose middle lies nearest the screen point
+    // within its drawn body (kBodyReach times the span from its feet to its middle, at least kFingerReach
+    // of the view's height), as a touch-game player taps a figure drawn a few pixels wide. The player's
+    // own figure is left to the ground rule, so that a short walk beside it stays a walk.
+    brenic::Ref<Interactable> FindTargetUnder(PlimoEngine::Vector2 screen, PlimoEngine::Vector3 ground);
+    // From the middle, past the head and the feet by a little: the body and a fingertip's margin.
+    static constexpr float kBodyReach = 1.3f;
+    // A fingertip's margin for a figure drawn smaller than a finger: 13 of 640 pixels.
+    static constexpr float kFingerReach = 0.02f;
     int32_t GetActiveFingerCount();
     static PlimoEngine::Vector3 ProjectToHeight(PlimoEngine::Vector3 origin, PlimoEngine::Vector3 direction, float y);
 

@@ -163,7 +163,16 @@ std::string Chance(Ref<M::ActionPage> page, int32_t button)
                     ->secondaryLabel->get_Text());
 }
 
-TEST(UnitActionPanel, ThePageIsTheFirstWithTheTargetsZoneCount)
+// The buttons of a page that are shown, in order.
+std::vector<bool> Shown(Ref<M::ActionPage> page)
+{
+    std::vector<bool> shown;
+    for (int32_t i = 0; i < page->buttons->get_Count(); ++i)
+        shown.push_back(page->buttons->get_Item(i)->IsShown());
+    return shown;
+}
+
+TEST(UnitActionPanel, ThePageIsTheFirstWithTheTargetsZoneCountOrTheSmallestLargerOne)
 {
     PanelScene scene;
     Ref<M::ActionPage> two = scene.Page(2);
@@ -175,17 +184,28 @@ TEST(UnitActionPanel, ThePageIsTheFirstWithTheTargetsZoneCount)
     {
         int32_t zones;
         Ref<M::ActionPage> page;
+        std::vector<bool> shown;
     };
-    // Three zones match nothing: the page of the case before stays.
-    for (const Case& c : {Case{4, four}, Case{3, four}, Case{2, two}, Case{3, two}})
+    // Three zones take the four-button page without its last button; one zone the first page of two;
+    // five (more than any page) and none leave the page of the case before as it was.
+    for (const Case& c : {Case{4, four, {true, true, true, true}}, Case{3, four, {true, true, true, false}},
+                          Case{2, two, {true, true}}, Case{5, two, {true, true}}, Case{0, two, {true, true}},
+                          Case{1, two, {true, false}}})
     {
         scene.panel->Open(scene.Target(c.zones), 0.5f);
         EXPECT_EQ(scene.panel->currentPage, c.page) << c.zones;
+        EXPECT_EQ(Shown(c.page), c.shown) << c.zones;
+        EXPECT_FALSE(Visible(c.page == two ? four : two)) << c.zones << ": the page left is hidden";
     }
     EXPECT_FALSE(Visible(twoAgain)) << "the later page of two is never taken";
     EXPECT_EQ(Chance(twoAgain, 0), "");
     EXPECT_EQ(Chance(two, 0), "50%");
-    EXPECT_TRUE(Visible(two));
+
+    // The HUD showing the panel again shows only the buttons in use.
+    scene.panel->SetShown(false);
+    EXPECT_FALSE(Visible(two));
+    scene.panel->SetShown(true);
+    EXPECT_EQ(Shown(two), (std::vector<bool>{true, false}));
 }
 
 TEST(UnitActionPanel, ChancesRoundToEvenAndTheHudDecidesWhenThePageShows)

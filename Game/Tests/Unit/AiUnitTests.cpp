@@ -127,6 +127,8 @@ public:
         CreatureBehaviour::Detach(unit_);
     }
     void Tick(float) override { Heard().push_back(NameOf(this) + " Tick"); }
+    void OnTurn(Ref<M::StateUnit>) override { Heard().push_back(NameOf(this) + " OnTurn"); }
+    void OnModeChanged(int32_t mode) override { Heard().push_back(NameOf(this) + " Mode " + std::to_string(mode)); }
     void OnAssigned(Ref<System::Object>) override { Heard().push_back(NameOf(this) + " Assigned"); }
 };
 
@@ -599,6 +601,30 @@ TEST(StateUnit, StatesChangeInPairsAndOnlyForAKnownNumber)
     EXPECT_EQ(beast.Take(), (Log{"One Assigned", "Two Assigned"}));
     EXPECT_EQ(RaisedName([&] { beast.unit->ChangeState(nullptr); }), "System.NullReferenceException");
     EXPECT_EQ(beast.Take(), Log{"Zero Detach"});
+}
+
+// An idle creature in a battle would only ever end its turns: the battle hands it to its fighting state
+// and exploring hands it back to the state it had.
+TEST(StateUnit, ABattleIsFoughtByTheFightingStateAndExploringGivesTheOldStateBack)
+{
+    Beast beast;
+    beast.unit->SetStateByNumber(0);
+    beast.Take();
+    beast.unit->OnModeChanged(2);
+    EXPECT_EQ(beast.Take(), (Log{"One Mode 2", "Two Mode 2", "Zero Detach", "Two Attach"}));
+    beast.unit->OnModeChanged(2);
+    EXPECT_EQ(beast.Take(), (Log{"One Mode 2", "Two Mode 2"})) << "already fighting";
+    Ref<M::TurnToken> token = brenic::New<M::TurnToken>();
+    token->Give(beast.unit);
+    EXPECT_EQ(beast.Take(), Log{"Two OnTurn"});
+    beast.unit->OnModeChanged(1);
+    EXPECT_EQ(beast.Take(), (Log{"One Mode 1", "Two Mode 1", "Two Detach", "Zero Attach"}));
+
+    // Without a fighting state the creature keeps what it has.
+    beast.unit->stateTwo = nullptr;
+    beast.unit->OnModeChanged(2);
+    EXPECT_EQ(beast.Take(), Log{"One Mode 2"});
+    EXPECT_EQ(beast.unit->get_CurrentState(), Ref<M::CreatureBehaviour>(beast.zero));
 }
 
 TEST(StateUnit, SeesWithinEightUnitsAndSixtyDegrees)

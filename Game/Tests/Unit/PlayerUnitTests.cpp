@@ -496,8 +496,8 @@ TEST(PlayerUnit, TheExchangeMovesAtMostTheRequiredCount)
     }
 }
 // The character is a copy of the prefab at the flow's placement; the unit leads, so the mode is entered
-// before the record binds the character; the statistics button is selected exactly when 25 + level is
-// the sum of the five statistics.
+// before the record binds the character; the statistics button is never selected, which would disable
+// it: the character sheet opens from it whether or not points wait to be spent.
 TEST(PlayerUnit, SpawnsWhereTheFlowPlacedItLeadsThenBindsTheRecord)
 {
     Meeting meeting(true);
@@ -512,16 +512,11 @@ TEST(PlayerUnit, SpawnsWhereTheFlowPlacedItLeadsThenBindsTheRecord)
 
     Ref<M::UiButton> statistics = meeting.hud->GetButton(3);
     const int32_t level = meeting.record->get_Level();
-    EXPECT_EQ(statistics->get_Selected(), level == 0) << "5 x 5 against 25 + level";
-    const struct
+    EXPECT_FALSE(statistics->get_Selected());
+    for (const int32_t luck : {5 + level, 4 + level, 6 + level})
     {
-        int32_t luck;
-        bool selected;
-    } sums[] = {{5 + level, true}, {4 + level, false}, {6 + level, false}};
-    for (const auto& sum : sums)
-    {
-        meeting.record->SetAttributes(5, 5, 5, 5, sum.luck);
-        EXPECT_EQ(statistics->get_Selected(), sum.selected) << sum.luck;
+        meeting.record->SetAttributes(5, 5, 5, 5, luck);
+        EXPECT_FALSE(statistics->get_Selected()) << luck;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "Game/Characters/Combatant.h"
 #include "Game/Characters/Interactable.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/World/CameraRig.h"
@@ -91,6 +92,17 @@ Lines Take()
     heard.swap(Heard());
     return heard;
 }
+
+// A figure standing on the ground at its position, its aim point 1 up: its body's middle.
+class Figure : public Marrowtide::Combatant
+{
+    PLIMO_CLASS(Figure, Marrowtide::Combatant)
+public:
+    PE::Vector3 GetAimPoint() override
+    {
+        return PE::Vector3::op_Addition(get_Position(), PE::Vector3::New(0, 1, 0));
+    }
+};
 
 // A main camera 45 degrees above the ground looking along +z, a flat ground whose top is at height 0,
 // and a registry listening with every event.
@@ -199,6 +211,52 @@ TEST(TargetRegistry, TheTargetIsPickedAtTheSpotBehindItAndTappedWhenLiftedOverIt
     field.TouchGround(0, UiTouch::kBegan, 3, 6);
     field.TouchGround(0, UiTouch::kEnded, 8, 6);
     EXPECT_EQ(Take(), (Lines{"TargetPressed Guard", "TouchBegan 3,6", "TouchEnded 8,6"}));
+}
+
+// A combatant is picked at the spot behind its aim point; a touch on its drawn body, where the ground
+// rule finds nothing, still picks it: within its body's reach of its middle on screen (the nearer of
+// two); a touch farther off is the ground's.
+TEST(TargetRegistry, AFigureIsPickedByATouchOnItsBodyWithinAFingertipOfItsMiddle)
+{
+    Battlefield field;
+    auto figure = [&](const char* name, float x, float z) {
+        Ref<PE::GameObject> object = field.Made(name);
+        object->get_transform()->set_position(PE::Vector3::New(x, 0, z));
+        Ref<Figure> made = object->AddComponent<Figure>();
+        made->radius = 0.01f;
+        field.registry->AddTarget(made);
+        return made;
+    };
+    Ref<Figure> near = figure("Near", 0, -1);
+    figure("Far", 4, -1);
+    // The spot behind the middle: 1 further on along the 45-degree view.
+    EXPECT_EQ(field.registry->FindTarget(0, 0), Ref<Interactable>(near));
+    EXPECT_FALSE(field.registry->FindTarget(0, -1)) << "the feet are outside the small radius";
+
+    const PE::Vector3 middle = field.camera->WorldToScreenPoint(near->GetAimPoint());
+    const PE::Vector3 feet = field.camera->WorldToScreenPoint(near->get_Position());
+    const float reach = TargetRegistry::kBodyReach * std::hypot(middle.x - feet.x, middle.y - feet.y);
+    struct Case
+    {
+        float dx, dy;
+        const char* picked;
+    };
+    for (const Case& c : {Case{0, 0, "Near"}, Case{0, -0.9f, "Near"}, Case{0.7f, 0.2f, "Near"}, Case{0, -1.1f, ""},
+                          Case{1.1f, 0, ""}})
+    {
+        const PE::Vector2 at = PE::Vector2::New(middle.x + c.dx * reach, middle.y + c.dy * reach);
+        field.Touch(0, UiTouch::kBegan, at);
+        field.Touch(0, UiTouch::kEnded, at);
+        const Lines heard = Take();
+        ASSERT_FALSE(heard.empty());
+        if (c.picked[0] != '\0')
+        {
+            EXPECT_EQ(heard.front(), std::string("TargetPressed ") + c.picked) << c.dx << "," << c.dy;
+            EXPECT_EQ(heard.back(), std::string("TargetTapped ") + c.picked) << c.dx << "," << c.dy;
+        }
+        else
+            EXPECT_EQ(heard.front().rfind("TouchBegan", 0), 0u) << c.dx << "," << c.dy << ": " << heard.front();
+    }
 }
 
 TEST(TargetRegistry, FindTargetTakesTheNearestSpotTheEarlierOnATieAndSkipsHiddenAndNegativeLayers)
@@ -369,6 +427,11 @@ TEST(TargetRegistry, ABoundRigZoomsWithThePinchAndStopsCoastingOnAPress)
 } // namespace GameTargetRegistryTests
 
 using GameTargetRegistryTests::RegistryLog;
+using GameTargetRegistryTests::Figure;
+PLIMO_DESCRIBE(Figure, kGameUnitTestImage, "GameTargetRegistryTests", "Figure")
+{
+}
+
 PLIMO_DESCRIBE(RegistryLog, kGameUnitTestImage, "GameTargetRegistryTests", "RegistryLog")
 {
     d.Method("OnTouchBegan", &RegistryLog::OnTouchBegan);

@@ -517,13 +517,17 @@ TEST(UiButton, EndingOnTheEdges)
     }
 }
 
-TEST(UiButton, SelectedAndHiddenButtonsAreNeverHit)
+// A selected button reacts to nothing but keeps its touches from what lies behind it (the world behind
+// a HUD button); a hidden one is never hit.
+TEST(UiButton, SelectedButtonsKeepTheirTouchesWithoutReactingAndHiddenOnesAreNeverHit)
 {
     LookedButton b;
+    Ref<ProbeReceiver> world = b.scene.Probe("World", b.root->get_gameObject(), 0.5f);
     b.button->set_Selected(true);
     EXPECT_EQ(b.Shown(), "SE");
     b.Touch(UiTouch::kBegan, 100, 50);
-    EXPECT_TRUE(Take().empty());
+    b.Touch(UiTouch::kEnded, 100, 50);
+    EXPECT_TRUE(Take().empty()) << "neither pressed, clicked nor passed on";
     // The selected look wins whatever the pressed flag says.
     b.visual->SetPressed(true);
     EXPECT_EQ(b.Shown(), "SE");
@@ -534,10 +538,15 @@ TEST(UiButton, SelectedAndHiddenButtonsAreNeverHit)
     EXPECT_EQ(b.Shown(), "");
     EXPECT_EQ(b.button->get_gameObject()->get_layer(), 31);
     b.Touch(UiTouch::kBegan, 100, 50);
-    EXPECT_TRUE(Take().empty());
+    b.Touch(UiTouch::kEnded, 100, 50);
+    EXPECT_EQ(Take(), (Lines{"World 0", "World 3"})) << "a hidden button lets the touch through";
     b.button->SetShown(true);
     b.Touch(UiTouch::kBegan, 100, 50);
     EXPECT_EQ(Take(), (Lines{"Pressed Button"}));
+    // Selected while held, the touch still ends on it.
+    b.button->set_Selected(true);
+    b.Touch(UiTouch::kEnded, 100, 50);
+    EXPECT_EQ(Take(), (Lines{"Clicked Button"}));
 }
 
 TEST(StateVisual, TheLooksFollowTheInvariantAfterEverySetter)

@@ -267,7 +267,7 @@ def character_screen(ui, hud_tr):
 
 def map_screen(ui, hud_tr):
     """The map: the explored map's view in a frame, which a drag moves, the sound switch with its label,
-    and the back button."""
+    the button back to the title and the back button."""
     root, screen = screen_root(ui, "Map", hud_tr, "MapScreen", [])
     tr = root['tr']
     ref = ui.w.ref
@@ -289,10 +289,13 @@ def map_screen(ui, hud_tr):
         {"name": "uvRotation", "type": "float", "value": 0}])
     sound = ui.button("MapSound", tr, (-300, -204, 1), (150, 44), "")
     sound_label = ui.text("MapSoundLabel", tr, (-300, -204, 0.9), "", size=20)
+    # The map pauses the run: its TITLE button saves it and goes back to the title, where Continue takes
+    # it up again.
+    title = ui.button("MapTitleButton", tr, (0, -204, 1), (150, 44), "TITLE")
     finish_screen(ui, root, screen, [
         {"name": "navigator", "type": "PPtr<$UiPageNavigator>", "value": ref(0)},
         {"name": "closeButton", "type": "PPtr<$UiButton>", "value": ref(back)},
-        {"name": "firstButton", "type": "PPtr<$UiButton>", "value": ref(0)},
+        {"name": "firstButton", "type": "PPtr<$UiButton>", "value": ref(title)},
         {"name": "secondButton", "type": "PPtr<$UiButton>", "value": ref(0)},
         {"name": "soundButton", "type": "PPtr<$UiButton>", "value": ref(sound)},
         {"name": "mapView", "type": "PPtr<$UiDragPad>", "value": ref(pad['id'])},

@@ -17,6 +17,7 @@ TEXTS = {
     "Trade": "TRADE", "Contents": "CONTENTS", "Deal": "DEAL",
     "Body": "BODY", "Arms": "ARMS", "Head": "HEAD", "Legs": "LEGS",
     "Elder": "ELDER", "Trader": "TRADER",
+    "ToTitle": "TITLE",
 }
 KEYS = {text: key for key, text in TEXTS.items()}
 # What the game says to the player, by the key its code asks for: refusals, battle calls, rewards and their

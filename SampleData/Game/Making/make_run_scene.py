@@ -802,6 +802,22 @@ def spawnable_people():
     return made
 spawned_people = spawnable_people()
 
+# The run's boar fights in a battle with a state of its own: its idle state only ends its turns. The
+# tutorial's stays out of its practice fight.
+def boar_fights():
+    if 2784 not in ids or 'explore' not in src:
+        return
+    script(2275, "CreatureCombatBehaviour")
+    behaviour(2785, 2780, 2275, [{"name": "engageRange", "type": "float", "value": 20}])
+    F(ids[2780], 'm_Component')['value'].append({"component": ref(2785)})
+    F(ids[2784], 'stateTwo')['value'] = ref(2785)
+boar_fights()
+
+# The touch root serves two fingers: a pinch (the desktop's wheel) is two, and one finger alone never
+# zooms the camera.
+if 2029 in ids:
+    F(ids[2029], 'multiTouch')['value'] = True
+
 # The people wear the characters' prefabs, placed last (their entries stand for objects the writer makes):
 # (prefab, the character's transform, its copy's first number).
 def people():
