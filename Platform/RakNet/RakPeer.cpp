@@ -773,8 +773,9 @@ void RakPeer::Service()
                     Forget(peer);
                     connection = TrackIncoming(peer);
                 }
+                // A handshake tracked just now started after `now` was read; its time has not yet begun.
                 if (!connection->accepted && !connection->refused &&
-                    now - connection->startTime > m_TimeoutMilliseconds)
+                    now > connection->startTime + m_TimeoutMilliseconds)
                 {
                     if (connection->initiated)
                         Queue(ID_CONNECTION_ATTEMPT_FAILED, peer);

@@ -6,6 +6,7 @@
 #include <enet/enet.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -162,5 +163,38 @@ TEST(RakPeer, AMessagePastTheSizeLimitIsRefusedAndOneAtItArrives)
     ASSERT_NE(packet, nullptr);
     EXPECT_EQ(packet->length, RakNet::kMaximumMessageSize);
     server.DeallocatePacket(packet);
+}
+
+// The server takes a handshake's first datagram and holds back the rest until its clock is set back, so
+// the handshake it tracks started later than the clock now reads: it is not due, and goes on.
+struct HoldAfterFirst
+{
+    std::atomic<int> seen{0};
+    std::atomic<bool> holding{true};
+};
+
+bool HoldAfterFirstDatagram(void* userData)
+{
+    HoldAfterFirst& hold = *static_cast<HoldAfterFirst*>(userData);
+    return hold.seen.fetch_add(1) > 0 && hold.holding.load();
+}
+
+TEST(RakPeer, AHandshakeTrackedLaterThanTheClockReadsIsNotTimedOut)
+{
+    RakNet::RakPeer server, client;
+    HoldAfterFirst hold;
+    ASSERT_TRUE(server.Startup(2, 0, "127.0.0.1"));
+    ASSERT_TRUE(client.Startup(1, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(2);
+    server.SetClockSkewForTests(3600000);
+    server.SetDatagramDropHookForTests(&HoldAfterFirstDatagram, &hold);
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.GetLocalPort(), "", 0));
+    // A second datagram (the resent connect) is seen only after the pass that tracked the first.
+    for (int turn = 0; turn < kPatientTurns && hold.seen.load() < 2; ++turn)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_GE(hold.seen.load(), 2);
+    server.SetClockSkewForTests(0);
+    hold.holding = false;
+    EXPECT_TRUE(Accepted(client, kPatientTurns));
 }
 } // namespace RakPeerHostileTests
