@@ -89,6 +89,6 @@ fi
 prefs=$(find "$scratch/home" -name "*.playerprefs" | head -n 1)
 [ -n "$prefs" ] || fail "no preference store was written"
 # An integer's line: "i", the key's length, the key, the value's length and the value.
-grep -a -E "^i [0-9]+ Save[0-9]+\.Tutorial [0-9]+ 4$" "$prefs" > /dev/null ||
+grep -a -E "^i [0-9]+ Save[0-9]+\.Tutorial [0-9]+ 4( [0-9a-f]{8})?$" "$prefs" > /dev/null ||
   fail "the store does not hold the finished tutorial: $(grep -a Tutorial "$prefs")"
 echo "tutorial-window.sh: the tutorial played to its end and the title; closed with status 0"

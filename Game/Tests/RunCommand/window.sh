@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# The run command where there is a display (run under xvfb-run): the game opens its window on the title
-# screen, whose title the OCR reads in a shot of the window, and a window manager's close request
+# The run command where there is a display (run under xvfb-run), on a fresh preference folder as a new
+# player's: the game opens its window on what a first launch shows, the tutorial's room with the HUD's
+# buttons, which the OCR reads in a shot of the window, and a window manager's close request
 # (WM_DELETE_WINDOW) ends it with status 0.
 #   window.sh <run-game.sh> <plimo-player> <build folder> <plimo-test-wm-close> <scratch folder>
 set -uo pipefail
 run_game=$1 player=$2 build=$3 wm_close=$4 scratch=$5
 mkdir -p "$scratch"
-shot=$scratch/title-window
+shot=$scratch/first-launch-window
 [ -n "${DISPLAY:-}" ] || { echo "window.sh: no display" >&2; exit 1; }
-bash "$run_game" "$player" "$build" > "$scratch/window.log" 2>&1 &
+rm -rf "$scratch/home"
+mkdir -p "$scratch/home"
+XDG_DATA_HOME=$scratch/home bash "$run_game" "$player" "$build" > "$scratch/window.log" 2>&1 &
 script=$!
 player_pid=""
 for _ in $(seq 1 600); do
@@ -19,10 +22,14 @@ done
 [ -n "$player_pid" ] || { cat "$scratch/window.log" >&2; echo "window.sh: the player did not start" >&2; exit 1; }
 window=$(timeout 120 xdotool search --sync --pid "$player_pid" | head -n 1)
 [ -n "$window" ] || { kill "$script"; echo "window.sh: no window" >&2; exit 1; }
-# The title screen, a few seconds in.
-sleep 8
-xwd -silent -id "$window" -out "$shot.xwd" && convert "$shot.xwd" "$shot.png"
-text=$(tesseract "$shot.png" - 2>/dev/null | tr '\n' ' ')
+# The tutorial's room, shot until its HUD reads (a loaded machine takes longer to load it).
+text=""
+for _ in $(seq 1 40); do
+  sleep 2
+  xwd -silent -id "$window" -out "$shot.xwd" && convert "$shot.xwd" "$shot.png"
+  text=$(tesseract "$shot.png" - 2>/dev/null | tr '\n' ' ')
+  grep -q "INVENTORY" <<<"$text" && break
+done
 "$wm_close" "$window"
 wait "$script"
 status=$?
@@ -31,8 +38,8 @@ if [ "$status" -ne 0 ]; then
   echo "window.sh: the run ended with status $status after the close request" >&2
   exit 1
 fi
-if ! grep -qi "marrowtide" <<<"$text"; then
-  echo "window.sh: no title read in the window's shot $shot.png (read: \"$text\")" >&2
+if ! grep -q "INVENTORY" <<<"$text"; then
+  echo "window.sh: no tutorial HUD read in the window's shot $shot.png (read: \"$text\")" >&2
   exit 1
 fi
-echo "window.sh: the title screen read \"$text\"; closed with status 0"
+echo "window.sh: the first launch's tutorial read \"$text\"; closed with status 0"
