@@ -78,6 +78,10 @@
 // game reflects (llvmpipe runs a branch on a uniform for every pixel); without them it takes 26.5 ms.
 // Pipelined, the drawn frame's wall time went from 56-57 ms to 48-55 ms with that (medians of five,
 // runs taken in turn on the same two cores); the main thread's own share is about 9 ms of it.
+// The fog overlay then drew only what its colours show (clear triangles left out, runs of one colour
+// merged), and the map camera stopped drawing its 512x256 target while the map screen is closed: the
+// frame with effects went from 31.5 / 31.9 ms to 26.9 / 27.6 ms, without them from 32.4 / 35.0 ms to
+// 24.2 / 24.9 ms (min / median of three, the two builds run one after the other on cores 10 and 11).
 
 namespace fs = std::filesystem;
 namespace M = Marrowtide;

@@ -135,6 +135,7 @@ void ExploredMap::Start()
     if (PE::Object::op_Inequality(mapCamera, nullptr))
         cameraTransform = mapCamera->get_transform();
     SetMode(0);
+    ShowView(false);
 }
 
 void ExploredMap::LateUpdate()
@@ -308,6 +309,12 @@ Ref<PE::Texture> ExploredMap::GetMarkers()
     return GetViewTexture();
 }
 
+void ExploredMap::ShowView(bool shown)
+{
+    if (PE::Object::op_Inequality(mapCamera, nullptr))
+        mapCamera->set_enabled(shown);
+}
+
 PE::Vector2 ExploredMap::DragToOffset(float dx, float dy)
 {
     if (textureSize <= 0)
@@ -383,6 +390,7 @@ PLIMO_DESCRIBE(ExploredMap, kMarrowtideImage, "", "ExploredMap")
     d.Method("GetTexture", &ExploredMap::GetTexture);
     d.Method("GetMapSize", &ExploredMap::GetMapSize);
     d.Method("GetViewTexture", &ExploredMap::GetViewTexture);
+    d.Method("ShowView", &ExploredMap::ShowView);
     d.Method("WorldToMap", &ExploredMap::WorldToMap);
     d.Method("MapToLocal", &ExploredMap::MapToLocal);
     d.Method("ClampToMap", &ExploredMap::ClampToMap);

@@ -61,6 +61,8 @@ public:
     void SetCameraPosition(PlimoEngine::Vector3 point);
     // What the map camera draws over the ground: the markers of the followed character and the spots.
     brenic::Ref<PlimoEngine::Texture> GetMarkers();
+    // The map camera draws its target only while a screen shows it.
+    void ShowView(bool shown);
     // A drag over the map view in texture pixels as a distance in map units.
     PlimoEngine::Vector2 DragToOffset(float dx, float dy);
     // Where the view centres for a world point: its place on the map in map units.

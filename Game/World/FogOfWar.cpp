@@ -2,6 +2,7 @@
 
 #include "Game/Core/EventField.h"
 #include "Game/Core/MarrowtideImage.h"
+#include "Game/World/FogOverlayTriangles.h"
 #include "Managed/PlimoEngine/Rendering/Material.h"
 #include "Platform/Brenic/Describe.h"
 
@@ -118,6 +119,11 @@ void FogOfWar::Start()
         for (int32_t k = 0; k < vertexCount; ++k)
             paint[k] = fogColor;
     }
+    const FogGrid grid = FindFogGrid(vertices->Data(), vertexCount);
+    gridLines = grid.lines;
+    gridPerLine = grid.perLine;
+    if (FogTriangleCapacity(grid) > 0)
+        triangles = brenic::NewArrayOf<int32_t>(FogTriangleCapacity(grid));
     if (PE::Object::op_Inequality(overlayRenderer, nullptr))
     {
         Ref<PE::Material> material = overlayRenderer->get_material();
@@ -156,6 +162,13 @@ void FogOfWar::Refresh()
         return;
     PaintOverlay(get_Position());
     mesh->set_colors(colors);
+    // The blend over the whole view is the frame's dearest draw; it only needs what the colours show.
+    if (triangles && colors->GetLength() == gridLines * gridPerLine)
+    {
+        const int32_t count = BuildFogTriangles({gridLines, gridPerLine}, colors->Data(), triangles->Data());
+        // The bounds stay the whole overlay's, as the generator gave them.
+        mesh->SetTrianglesImpl(-1, triangles, count, false);
+    }
 }
 
 void FogOfWar::PaintOverlay(PE::Vector3 at)
@@ -219,7 +232,10 @@ PLIMO_DESCRIBE(FogOfWar, kMarrowtideImage, "", "FogOfWar")
         .Field("vertices", &FogOfWar::vertices)
         .Field("colors", &FogOfWar::colors)
         .Field("dirty", &FogOfWar::dirty)
-        .Field("revealers", &FogOfWar::revealers);
+        .Field("revealers", &FogOfWar::revealers)
+        .Field("triangles", &FogOfWar::triangles)
+        .Field("gridLines", &FogOfWar::gridLines)
+        .Field("gridPerLine", &FogOfWar::gridPerLine);
     d.StaticField("instance", &FogOfWar::instance);
     d.Method("get_Instance", &FogOfWar::get_Instance);
     d.Method("add_Moved", &FogOfWar::add_Moved);

@@ -80,6 +80,10 @@ public:
     brenic::Ref<brenic::Array<PlimoEngine::Color>> colors;
     bool dirty;
     brenic::Ref<RevealerList> revealers;
+    // The overlay's index list rebuilt with its colours; null when its vertices form no grid.
+    brenic::Ref<brenic::Array<int32_t>> triangles;
+    int32_t gridLines;
+    int32_t gridPerLine;
 
 private:
     static brenic::Ref<FogOfWar> instance;

@@ -79,6 +79,7 @@ void MapScreen::NotifyOpened()
         const PE::Vector2 offset = map->ViewOffset(centre);
         mapView->SetCentre(offset.x, offset.y);
         map->set_enabled(true);
+        map->ShowView(true);
     }
     UiScreen::NotifyOpened();
 }
@@ -86,7 +87,10 @@ void MapScreen::NotifyOpened()
 void MapScreen::NotifyClosed()
 {
     if (PE::Object::op_Implicit(map))
+    {
+        map->ShowView(false);
         map->set_enabled(false);
+    }
     UiScreen::NotifyClosed();
 }
 
