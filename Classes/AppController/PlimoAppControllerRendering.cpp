@@ -1,16 +1,15 @@
-#include "Classes/LifeCycle/AppControllerEngine.h"
 #include "Classes/AppController/AppControllerRendering.h"
 #include "Classes/AppController/PlimoAppController.h"
 #include "Classes/Display/DisplayManager.h"
 #include "Classes/Display/DisplaySurface.h"
+#include "Classes/LifeCycle/AppControllerEngine.h"
 #include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/Plugins/RenderPluginDelegate.h"
 #include "Classes/UI/PlimoView.h"
-#include "Classes/Video/FullScreenMovie.h"
+#include "Platform/AudioKit/AudioKit.h"
 #include "Platform/EAGL/EAGLContext.h"
 #include "Platform/Metal/MetalDevice.h"
 #include "Platform/Metal/MetalRuntime.h"
-#include "Platform/AudioKit/AudioKit.h"
 #include "Platform/UIKit/Exception.h"
 #include "Runtime/Audio/Manager/AudioManager.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
@@ -202,7 +201,7 @@ void PlimoAppController::MixWhilePaused()
     // takes one block per update (the WAV capture) gets its block each tick, so the movie's sound is
     // written while its frames are shown rather than after it. A sound device mixes on its own; a pause
     // without a movie (the application put aside) mixes nothing.
-    if (CurrentMPVideoPlayback == nullptr && CurrentAVKitVideoPlayback == nullptr)
+    if (!fullScreenMovieShowing)
         return;
     if (AudioManager* audio = GetAudioManagerPtr())
         if (audiokit::System* system = audio->GetFMODSystem())

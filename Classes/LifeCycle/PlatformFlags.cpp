@@ -18,6 +18,7 @@ bool engineStarted = false;
 bool pausedWhenResigned = false;
 bool frameWithoutPresent = false;
 bool appInactive = false;
+bool fullScreenMovieShowing = false;
 bool startScheduled = false;
 
 namespace

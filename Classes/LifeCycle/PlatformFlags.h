@@ -17,6 +17,8 @@ extern bool pausedWhenResigned;
 extern bool frameWithoutPresent;
 // Frames and presentation are suppressed.
 extern bool appInactive;
+// A full-screen movie shows over the paused engine, whose turns then mix its sound.
+extern bool fullScreenMovieShowing;
 // The engine start has been scheduled once.
 extern bool startScheduled;
 

@@ -1,6 +1,7 @@
 #include "Classes/Video/FullScreenMovie.h"
 
 #include "Classes/AppController/PlimoAppController.h"
+#include "Classes/LifeCycle/PlatformFlags.h"
 #include "Classes/UI/PlimoViewControllers.h"
 #include "Platform/UIKit/NotificationCenter.h"
 #include "Platform/UIKit/RunLoop.h"
@@ -36,6 +37,12 @@ uikit::ViewController* TopMost()
 {
     PlimoAppController* app = GetAppController();
     return app != nullptr ? app->TopMostController() : nullptr;
+}
+
+// The controller's paused turns mix while a movie shows; it reads the flag, below this layer.
+void NoteMovieShowing()
+{
+    fullScreenMovieShowing = CurrentMPVideoPlayback != nullptr || CurrentAVKitVideoPlayback != nullptr;
 }
 
 void ResumeEngineIfPaused()
@@ -219,6 +226,7 @@ void MPVideoPlayback::Finish()
     RemoveViewControllerListener(m_Listener);
     if (CurrentMPVideoPlayback == this)
         CurrentMPVideoPlayback = nullptr;
+    NoteMovieShowing();
     ResumeEngineIfPaused();
     if (!m_Destroying && !m_DeleteScheduled)
     {
@@ -377,6 +385,7 @@ void AVKitVideoPlayback::Finish()
     m_VideoViewController = nullptr;
     if (CurrentAVKitVideoPlayback == this)
         CurrentAVKitVideoPlayback = nullptr;
+    NoteMovieShowing();
     ResumeEngineIfPaused();
     if (!m_Destroying && !m_DeleteScheduled)
     {
@@ -443,12 +452,14 @@ bool PlayFullScreenMovie(const char* path, const avkit::Colour& background, int3
                                                                                   : avkit::kVideoGravityResizeAspect;
         const bool showControls = controlMode == kFullScreenMovieControlFull || controlMode == kFullScreenMovieControlMinimal;
         CurrentAVKitVideoPlayback = new AVKitVideoPlayback(url, background, showControls, gravity, cancelOnTouch);
+        NoteMovieShowing();
         return true;
     }
     const int64_t style = controlMode == kFullScreenMovieControlFull      ? mediaplayer::kMovieControlStyleFullscreen
                           : controlMode == kFullScreenMovieControlMinimal ? mediaplayer::kMovieControlStyleEmbedded
                                                                           : mediaplayer::kMovieControlStyleNone;
     CurrentMPVideoPlayback = new MPVideoPlayback(url, background, style, scalingMode, cancelOnTouch);
+    NoteMovieShowing();
     return true;
 }
 
@@ -458,4 +469,5 @@ void ReleaseFullScreenMovies()
     CurrentAVKitVideoPlayback = nullptr;
     delete CurrentMPVideoPlayback;
     CurrentMPVideoPlayback = nullptr;
+    NoteMovieShowing();
 }
