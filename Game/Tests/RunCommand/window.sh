@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The run command where there is a display (run under xvfb-run), on a fresh preference folder as a new
-# player's: the game opens its window on what a first launch shows, the tutorial's room with the HUD's
-# buttons, which the OCR reads in a shot of the window, and a window manager's close request
+# player's: the game opens its window on what a first launch shows, the tutorial's room with the elder's
+# first talk or the HUD's buttons, which the OCR reads in a shot of the window, and a window manager's close request
 # (WM_DELETE_WINDOW) ends it with status 0.
 #   window.sh <run-game.sh> <plimo-player> <build folder> <plimo-test-wm-close> <scratch folder>
 set -uo pipefail
@@ -22,13 +22,13 @@ done
 [ -n "$player_pid" ] || { cat "$scratch/window.log" >&2; echo "window.sh: the player did not start" >&2; exit 1; }
 window=$(timeout 120 xdotool search --sync --pid "$player_pid" | head -n 1)
 [ -n "$window" ] || { kill "$script"; echo "window.sh: no window" >&2; exit 1; }
-# The tutorial's room, shot until its HUD reads (a loaded machine takes longer to load it).
+# The tutorial's room, shot until its talk or its HUD reads (a loaded machine takes longer to load it).
 text=""
 for _ in $(seq 1 40); do
   sleep 2
   xwd -silent -id "$window" -out "$shot.xwd" && convert "$shot.xwd" "$shot.png"
   text=$(tesseract "$shot.png" - 2>/dev/null | tr '\n' ' ')
-  grep -q "INVENTORY" <<<"$text" && break
+  grep -qE "INVENTORY|Teach me|Welcome" <<<"$text" && break
 done
 "$wm_close" "$window"
 wait "$script"
@@ -38,7 +38,7 @@ if [ "$status" -ne 0 ]; then
   echo "window.sh: the run ended with status $status after the close request" >&2
   exit 1
 fi
-if ! grep -q "INVENTORY" <<<"$text"; then
+if ! grep -qE "INVENTORY|Teach me|Welcome" <<<"$text"; then
   echo "window.sh: no tutorial HUD read in the window's shot $shot.png (read: \"$text\")" >&2
   exit 1
 fi
