@@ -241,8 +241,9 @@ TEST_F(QualitySettingsTest, TheQualityLevelOptionPicksALevelByNameForTheRun)
         EXPECT_EQ(PlayerPrefs::GetInt("PlimoGraphicsQuality", -1), 2);
         EXPECT_EQ(log.Contains(std::string("-quality-level: no quality level is named \"") + c.name + "\""), c.warns);
     }
-    const char* program[] = {"player"};
-    ParseCommandLine(1, program);
+    // The parser keeps the array: it must outlive this test.
+    static const char* const kProgramOnly[] = {"player"};
+    ParseCommandLine(1, kProgramOnly);
 }
 
 TEST_F(QualitySettingsTest, ExpensiveChangesAskForTheResolutionWhenAntiAliasingOrVSyncDiffer)
