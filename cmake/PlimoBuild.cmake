@@ -11,6 +11,12 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
     set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
 
+# Release optimises at -O2, as distributions build their packages: -O3 took a fifth more compile time on
+# the jumbo units, the largest share of a cold CI run.
+foreach(lang C CXX)
+    string(REPLACE "-O3" "-O2" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
+endforeach()
+
 set(PLIMO_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, address,undefined or thread")
 option(PLIMO_SYSTEM_HEAP "Serve every memory label from the system heap so that sanitizers see each block" OFF)
 option(PLIMO_BUILD_TESTS "Build the test executables" ON)
