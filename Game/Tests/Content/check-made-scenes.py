@@ -21,6 +21,7 @@ GAME = os.path.join(REPOSITORY, 'SampleData', 'Game')
 MADE = os.path.join(BUILD, 'GameDescriptions')
 # The game's sources, as a game developer edits them.
 SOURCE_FOLDERS = ('Making', 'Bases', 'Tiles', 'Characters', 'Interface')
+sys.dont_write_bytecode = True  # nothing is written into the sources
 sys.path.insert(0, os.path.join(GAME, 'Making'))
 import tiles  # noqa: E402  (the maze's shapes from the tiles' description)
 
@@ -119,7 +120,7 @@ def make_run(root, out):
     effects = os.path.join(out, 'Effects')
     for command in (['make_effects.py', effects], ['impacts.py', effects],
                     ['make_run_scene.py', 'SampleData/Game/Bases/explore.json', os.path.join(out, 'Game.json'), effects]):
-        subprocess.run([sys.executable, os.path.join(making, command[0])] + command[1:], cwd=root, check=True)
+        subprocess.run([sys.executable, '-B', os.path.join(making, command[0])] + command[1:], cwd=root, check=True)
     return os.path.join(out, 'Game.json')
 
 
