@@ -3,8 +3,9 @@
   - the run holds one room (tile prefab) per shape its maze can take, each room its people (the spawners
     of a camp in a dead end, of a hold elsewhere, where the tiles' description puts them), its chest and
     its strongbox with the loot tiers and counts described, and its lamp in the described colour;
-  - a changed source (a room's loot, its people, its lamp) changes the made scene as it says, and a maker
-    run again on unchanged sources leaves its output untouched;
+  - a changed source (a room's loot, its people, its lamp) changes the made scene as it says, in a copy
+    that holds the game's sources alone (so a maker reading a test fixture fails), and a maker run again
+    on unchanged sources leaves its output untouched;
   - the shipped bundle is made from every source and script of the game and from no test fixture.
     check-made-scenes.py <repository> <build folder>"""
 import json
