@@ -28,7 +28,7 @@ std::string CharacterPrefab(const char* kind, int index, double x, double z)
     char entry[512];
     std::snprintf(entry, sizeof(entry),
                   R"({"prefab": {"file": "%s/Characters/%s.json", "identifiers": %d, "assets": %d, "position": [%g, 0, %g]}})",
-                  PLIMO_GAME_SCENES, kind, 100000 * (index + 1) + 50000, 100000 * (index + 1), x, z);
+                  PLIMO_GAME_SOURCES, kind, 100000 * (index + 1) + 50000, 100000 * (index + 1), x, z);
     return entry;
 }
 

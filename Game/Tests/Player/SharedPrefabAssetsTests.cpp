@@ -19,7 +19,7 @@ std::string SharedWardenEntry(bool shared)
     char entry[512];
     std::snprintf(entry, sizeof(entry),
                   R"({"prefab": {"file": "%s/Characters/warden.json", "identifiers": 150000, "assets": 100000, "position": [0, 0, 0]%s}})",
-                  PLIMO_GAME_SCENES, shared ? R"(, "shared": "sharedassets0.assets")" : "");
+                  PLIMO_GAME_SOURCES, shared ? R"(, "shared": "sharedassets0.assets")" : "");
     return entry;
 }
 
@@ -45,7 +45,7 @@ std::string SharedAssetsWithTheWarden()
 {
     char entry[256];
     std::snprintf(entry, sizeof(entry), R"({"prefabAssets": {"file": "%s/Characters/warden.json", "assets": 100000}},)",
-                  PLIMO_GAME_SCENES);
+                  PLIMO_GAME_SOURCES);
     return Replaced(ReadText(fs::path(PLIMO_SAMPLE_DESCRIPTIONS) / "sharedassets0.assets.json"), "\"objects\": [",
                     std::string("\"objects\": [") + entry);
 }

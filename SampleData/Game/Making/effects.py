@@ -1,8 +1,8 @@
-# Places the game's effect prefabs (SampleData/Game/Effects/, made by make_effects.py) in a scene as they
+# Places the game's effect prefabs (made by make_effects.py and impacts.py into FOLDER) in a scene as they
 # are: their identifiers are their own (50000..59999), their sounds written into the scene's resource file.
 import json, os
 
-FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'Effects')
+FOLDER = None  # where the build wrote the prefabs, set by the scene's maker
 
 
 def place(objs, kind, resource):

@@ -1,9 +1,9 @@
-# The prefabs of what a shot or a throw leaves where it lands, in SampleData/Game/Effects/, numbered in
+# The prefabs of what a shot or a throw leaves where it lands, beside make_effects.py's, numbered in
 # 64000..64599: the three impacts of a round (dust on the ground, sparks on a wall, blood on a body), each a
 # burst of particles with its own sound; the thrown grenade flying its arc and its blast (a fireball
 # flipbook, rising smoke, a light, the bang and a scorch mark fading into the floor); and the weapon a
 # disarmed fighter drops, falling and spinning to the floor.
-#   python3 SampleData/Game/Making/impacts.py
+#   python3 SampleData/Game/Making/impacts.py <out>/Effects
 import copy, os
 from make_effects import Prefab, F, ref, S, flipbook_shader, sheet_material, point_light
 
@@ -401,6 +401,7 @@ def warden_grenades(p, every, blast):
         F(catalogue, 'AllItems')['value'].append(ref(kind))
 
 if __name__ == '__main__':
+    __import__('make_effects').OUT = __import__('sys').argv[1]
     ground_impact()
     wall_impact()
     body_impact()

@@ -3,12 +3,13 @@
 # chest, the interface drawn with the game's skin (panels behind the screens and buttons, text in the
 # skin's font), music throughout, footsteps while the warden walks, a click on every button the demonstration
 # taps and a chime as the chest's and the trader's screens open and close.
-# It rewrites the description in place and can be run again: what it adds lives in 5000..5999 and
-# 7000..7999 (the ground's navigation, merged in by the build, holds 6000 up).
-#   python3 SampleData/Game/Making/make_demo_scene.py SampleData/Game/demo.json
+# It writes the description from its base (Bases/demo.json, the play): what it adds lives in 5000..5999
+# and 7000..7999, and what the base holds there is dropped (the ground's navigation, merged in by the
+# build, holds 6000 up).
+#   python3 SampleData/Game/Making/make_demo_scene.py SampleData/Game/Bases/demo.json <out>/demo.json   (from the repository root)
 import json, copy, sys
 ours = lambda i: 5000 <= i < 6000 or 7000 <= i < 8000 or 20000 <= i < 20200
-path = sys.argv[1]
+path, out = sys.argv[1], sys.argv[2]
 d = json.load(open(path))
 objs = [o for o in d['objects'] if 'includeObjects' not in o and 'prefab' not in o and not ours(o.get('localIdentifier', 0))]
 d['objects'] = objs
@@ -475,7 +476,7 @@ objs.append({"localIdentifier": 5242, "classID": 82, "className": "AudioSource",
 # and chimes through its interface group (mixing.py).
 __import__('mixing').route(objs)
 
-with open(path, 'w') as o:
+with __import__('written').Written(out) as o:
     o.write('{"externals": [{"path": "sharedassets0.assets"}], "objects": [\n')
     o.write(',\n'.join('  ' + json.dumps(x) for x in objs))
     o.write('\n]}\n')

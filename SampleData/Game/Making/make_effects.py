@@ -1,12 +1,12 @@
-# The effect prefabs of SampleData/Game/Effects/, one file each, numbered in 50000..59999 so that a scene
+# The effect prefabs, one file each in the folder given, numbered in 50000..59999 so that a scene
 # takes them as they are (effects.py places them): the pistol's muzzle effect (a short additive flipbook
 # flash lying at the muzzle, an orange light and the shot's sound, gone with the sound) and its round (a
 # bright slug with a fading trail, flying as a straight projectile).
-#   python3 SampleData/Game/Making/make_effects.py
-import json, copy, os
+#   python3 SampleData/Game/Making/make_effects.py <out>/Effects
+import json, copy, os, sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, '..', 'Effects')
+OUT = None  # the folder the prefabs are written into, set by the caller
 sample = json.load(open(os.path.join(HERE, '..', '..', 'level0.json')))
 S = {o.get('localIdentifier'): o for o in sample['objects']}
 
@@ -64,7 +64,7 @@ class Prefab:
         self.objs.append(r)
 
     def write(self, name, what):
-        with open(os.path.join(OUT, name), 'w') as o:
+        with __import__('written').Written(os.path.join(OUT, name)) as o:
             o.write('{"description": ' + json.dumps(what) + ', "objects": [\n')
             o.write(',\n'.join('  ' + json.dumps(x) for x in self.objs))
             o.write('\n]}\n')
@@ -190,7 +190,8 @@ def pistol_round():
 
 
 if __name__ == '__main__':
-    os.makedirs(OUT, exist_ok=True)
+    # The markers write through this file's module, which is not __main__.
+    OUT = __import__('make_effects').OUT = sys.argv[1]
     pistol_muzzle()
     pistol_round()
     __import__('markers').write_prefabs()

@@ -1,10 +1,12 @@
 # The run scene (and the tutorial) from an exploration scene: the run's maze of lit tiles of 56 units
 # (tiles.py), the tutorial's two, each tile its own navigation surface baked by the data writer and each
 # doorway between them crossed by a link, the sun and the ambient light; the people wear the characters' prefabs (wear() below), the chest a stand-in body.
-#   python3 SampleData/Game/Making/make_run_scene.py Game/Tests/Scenes/explore.json SampleData/Game/Game.json
-#   python3 SampleData/Game/Making/make_run_scene.py Game/Tests/Scenes/tutorial.json SampleData/Game/Tutorial.json
+# The build runs it from the repository root, the effect prefabs made first (make_effects.py, impacts.py):
+#   python3 SampleData/Game/Making/make_run_scene.py SampleData/Game/Bases/explore.json <out>/Game.json <out>/Effects
+#   python3 SampleData/Game/Making/make_run_scene.py SampleData/Game/Bases/tutorial.json <out>/Tutorial.json <out>/Effects
 import json, copy, sys
 src, out = sys.argv[1], sys.argv[2]
+__import__('effects').FOLDER = sys.argv[3]
 d = json.load(open(src))
 sample = json.load(open('SampleData/level0.json'))
 S = {o.get('localIdentifier'): o for o in sample['objects']}
@@ -232,7 +234,7 @@ if 2751 in ids:
 # guard's watch first, which starts the battle when he sees the warden, and his fighting behaviour second.
 # Only the run has him.
 if 'explore' in src:
-    battle = {o['localIdentifier']: o for o in json.load(open('Game/Tests/Scenes/battle.json'))['objects']}
+    battle = {o['localIdentifier']: o for o in json.load(open('SampleData/Game/Bases/battle.json'))['objects']}
     shift = 2500
     def moved(o):
         if isinstance(o, dict):
@@ -388,7 +390,7 @@ hud_skin()
 # game object `first`: what this scene has already is kept, unless replaced(id) says the screens scene's
 # own takes its place; moved(id) gives a taken object its identifier here.
 def from_screens_scene(first, moved, replaced=lambda i: False):
-    screens = json.load(open('Game/Tests/Scenes/screens.json'))
+    screens = json.load(open('SampleData/Game/Bases/screens.json'))
     S = {o['localIdentifier']: o for o in screens['objects'] if 'localIdentifier' in o}
     def refs(v, out):
         if isinstance(v, dict):
@@ -596,7 +598,7 @@ def run_fog():
     if 'explore' not in src:
         return
     i = 7900
-    fog = {o['localIdentifier']: o for o in json.load(open('Game/Tests/Scenes/fog.json'))['objects'] if 'localIdentifier' in o}
+    fog = {o['localIdentifier']: o for o in json.load(open('SampleData/Game/Bases/fog.json'))['objects'] if 'localIdentifier' in o}
     shader = copy.deepcopy(fog[1190]); shader['localIdentifier'] = i
     objs.append(shader)
     overlay = copy.deepcopy(fog[1191]); overlay['localIdentifier'] = i + 1
@@ -904,7 +906,7 @@ hint_givers()
 # The tutorial says the game's lines too: they go into the table its front already reads.
 __import__('interface_texts').lines_for_fronts(objs) if 'explore' not in src else None
 
-with open(out, 'w') as o:
+with __import__('written').Written(out) as o:
     o.write('{"externals": [{"path": "sharedassets0.assets"}], "objects": [\n')
     o.write(',\n'.join('  ' + json.dumps(x) for x in objs))
     o.write('\n]}\n')

@@ -2,8 +2,8 @@
 # material, a text shader (the unlit one blended by alpha) and the particle shader the interface skin's
 # fonts, frames and icons are drawn with, and the characters' skin and blob-shadow shaders and materials,
 # without the sample's terrain; and the character prefabs' assets.
-#   python3 SampleData/Game/Making/make_shared_assets.py   (from the repository root)
-import json, copy
+#   python3 SampleData/Game/Making/make_shared_assets.py <out>/sharedassets0.assets.json   (from the repository root)
+import json, copy, sys
 d = json.load(open('SampleData/sharedassets0.assets.json'))
 objs = [o for o in d['objects'] if o.get('localIdentifier') in {1, 4, 5, 6, 15, 434, 7100, 7101, 7102, 7103}]
 for o in objs:
@@ -57,7 +57,7 @@ for kind, number in sorted(PLACED.items(), key=lambda k: k[1]):
     objs.append({"prefabAssets": {"file": "GameCharacters/%s.json" % kind, "assets": number - 50000}})
 # The game's audio mixer, which every scene's sources play through (mixing.py).
 objs.append(__import__('mixing').mixer())
-with open('SampleData/Game/sharedassets0.assets.json', 'w') as f:
+with __import__('written').Written(sys.argv[1]) as f:
     f.write('{"externals": %s, "objects": [\n' % json.dumps(d['externals']))
     f.write(',\n'.join('  ' + json.dumps(o) for o in objs))
     f.write('\n]}\n')

@@ -1,6 +1,6 @@
 # The title scene from the menu scene, which wears the interface skin: the caption the skin lacks, the
 # first launch's turn to the tutorial and the preview's figure.
-#   python3 SampleData/Game/Making/make_title_scene.py Game/Tests/Scenes/menu.json SampleData/Game/Menu.json
+#   python3 SampleData/Game/Making/make_title_scene.py SampleData/Game/Bases/menu.json <out>/Menu.json   (from the repository root)
 import json, copy, os, sys
 src, out = sys.argv[1], sys.argv[2]
 d = json.load(open(src))
@@ -144,7 +144,7 @@ title_music()
 # The title's music and interface sounds play through their groups of the game's mixer (mixing.py).
 __import__('mixing').route(objs)
 
-with open(out, 'w') as o:
+with __import__('written').Written(out) as o:
     o.write('{"externals": %s, "objects": [\n' % json.dumps(d['externals']))
     o.write(',\n'.join('  ' + json.dumps(x) for x in objs))
     o.write('\n]}\n')

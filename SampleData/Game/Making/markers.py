@@ -1,4 +1,4 @@
-# What a person sees while giving orders, as prefabs of SampleData/Game/Effects/ numbered in 400000..409999:
+# What a person sees while giving orders, as effect prefabs (written beside make_effects.py's) numbered in 400000..409999:
 # the order marks (the move mark where a walk ends, the refusal cross, the chain of path steps, reachable
 # and not, each a sprite quad of one sheet tinted by its kind), the bracket that frames a unit or object
 # under the finger with its name above and its numbers below, turned to the run's camera, and the pulse that
