@@ -1,5 +1,6 @@
 #include "Benchmarks/GLFrameTrace.h"
 
+#include <chrono>
 #include <cstring>
 #include <tuple>
 #include <type_traits>
@@ -17,15 +18,15 @@ enum SlotIndex
 // What a slot's call needs to be issued again.
 enum class Kind : uint8_t
 {
-    kForward,   // its arguments are values (pointer arguments are offsets into bound buffers)
-    kSkip,      // a query or a debug label: neither recorded nor issued again
-    kArray,     // a pointer to count elements of a fixed size
-    kData,      // a pointer to as many bytes as one of its arguments says
-    kMap,       // glMapBufferRange: its memory is filled when flushed or unmapped
+    kForward, // its arguments are values (pointer arguments are offsets into bound buffers)
+    kSkip,    // a query or a debug label: neither recorded nor issued again
+    kArray,   // a pointer to count elements of a fixed size
+    kData,    // a pointer to as many bytes as one of its arguments says
+    kMap,     // glMapBufferRange: its memory is filled when flushed or unmapped
     kFlushMapped,
     kUnmap,
-    kFence,     // glFenceSync: the replay's own fence stands for the recorded one
-    kUseFence,  // glClientWaitSync: polls the replay's oldest fence
+    kFence,    // glFenceSync: the replay's own fence stands for the recorded one
+    kUseFence, // glClientWaitSync: polls the replay's oldest fence
     kUnsupported,
 };
 
@@ -33,7 +34,7 @@ struct SlotRule
 {
     Kind kind = Kind::kForward;
     int8_t pointer = -1;
-    int8_t count = -1;   // the argument with the element count (or byte size for kData); -1: one element
+    int8_t count = -1; // the argument with the element count (or byte size for kData); -1: one element
     uint16_t elementBytes = 0;
     uint8_t argumentCount = 0;
     bool hasPointer = false;
@@ -147,11 +148,21 @@ SlotRule RuleFor(const char* name, bool hasPointer)
         StartsWith(name, "glDebugMessage"))
         rule.kind = Kind::kSkip;
     else if (StartsWith(name, "glUniform") && name[std::strlen(name) - 1] == 'v')
-        rule = {Kind::kArray, int8_t(StartsWith(name, "glUniformMatrix") ? 3 : 2), 1,
-                uint16_t(UniformElementBytes(name + 9)), 0, true, false};
+        rule = {Kind::kArray,
+                int8_t(StartsWith(name, "glUniformMatrix") ? 3 : 2),
+                1,
+                uint16_t(UniformElementBytes(name + 9)),
+                0,
+                true,
+                false};
     else if (StartsWith(name, "glProgramUniform") && name[std::strlen(name) - 1] == 'v')
-        rule = {Kind::kArray, int8_t(StartsWith(name, "glProgramUniformMatrix") ? 4 : 3), 2,
-                uint16_t(UniformElementBytes(name + 16)), 0, true, false};
+        rule = {Kind::kArray,
+                int8_t(StartsWith(name, "glProgramUniformMatrix") ? 4 : 3),
+                2,
+                uint16_t(UniformElementBytes(name + 16)),
+                0,
+                true,
+                false};
     else if (Is(name, "glDrawBuffers"))
         rule = {Kind::kArray, 1, 0, 4, 0, true, false};
     else if (Is(name, "glInvalidateFramebuffer"))
@@ -313,7 +324,8 @@ void GLFrameTrace::Record(int slot, const uint64_t* words, int count)
     case Kind::kUnmap:
         if (Mapping* mapping = FindMapping(Bound(m_RecordBindings, words[0]), m_RecordMappings))
         {
-            if ((mapping->access & GL_MAP_FLUSH_EXPLICIT_BIT) == 0 && (mapping->access & GL_MAP_WRITE_BIT) != 0)
+            if ((mapping->access & GL_MAP_FLUSH_EXPLICIT_BIT) == 0 &&
+                (mapping->access & GL_MAP_WRITE_BIT) != 0)
             {
                 call.payloadSize = uint32_t(mapping->length);
                 Keep(mapping->memory, mapping->length);
@@ -345,77 +357,128 @@ void GLFrameTrace::Returned(int slot, uint64_t word)
 void GLFrameTrace::Replay()
 {
     for (const Call& call : m_Calls)
+        Issue(call);
+}
+
+std::vector<GLFrameTrace::DrawCost> GLFrameTrace::ProfileDraws()
+{
+    using Clock = std::chrono::steady_clock;
+    const auto finish = reinterpret_cast<void(GL_APIENTRY*)()>(m_Original[kSlot_glFinish]);
+    std::vector<DrawCost> costs;
+    DrawCost current;
+    finish();
+    for (const Call& call : m_Calls)
     {
-        const SlotRule& rule = s_Rules[call.slot];
         const uint64_t* words = m_Words.data() + call.firstWord;
-        void* function = m_Original[call.slot];
-        if (call.slot == kSlot_glBindBuffer || call.slot == kSlot_glBindBufferBase)
-            Bind(m_ReplayBindings, words[0], words[call.slot == kSlot_glBindBuffer ? 1 : 2]);
-        switch (rule.kind)
+        if (call.slot == kSlot_glBindFramebuffer && FromWord<GLenum>(words[0]) != GL_READ_FRAMEBUFFER)
+            current.framebuffer = uint32_t(words[1]);
+        else if (call.slot == kSlot_glViewport)
         {
-        case Kind::kArray:
-        case Kind::kData:
+            current.width = FromWord<GLsizei>(words[2]);
+            current.height = FromWord<GLsizei>(words[3]);
+        }
+        else if (call.slot == kSlot_glUseProgram)
+            current.program = uint32_t(words[0]);
+        else if ((call.slot == kSlot_glEnable || call.slot == kSlot_glDisable) &&
+                 FromWord<GLenum>(words[0]) == GL_BLEND)
+            current.blended = call.slot == kSlot_glEnable;
+        const bool clear = call.slot == kSlot_glClear;
+        if (!s_Rules[call.slot].draw && !clear)
         {
-            if (call.payloadSize == 0)
+            Issue(call);
+            continue;
+        }
+        const Clock::time_point start = Clock::now();
+        Issue(call);
+        finish();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        DrawCost key = current;
+        key.clear = clear;
+        auto found = costs.begin();
+        for (; found != costs.end(); ++found)
+            if (found->framebuffer == key.framebuffer && found->width == key.width &&
+                found->height == key.height && found->program == key.program &&
+                found->blended == key.blended && found->clear == key.clear)
                 break;
-            m_Scratch.assign(words, words + rule.argumentCount);
-            m_Scratch[size_t(rule.pointer)] = ToWord(m_Payload.data() + call.payloadOffset);
-            m_Replay[call.slot](function, m_Scratch.data());
-            continue;
-        }
-        case Kind::kMap:
-        {
-            void* memory = FromWord<void*>(m_Replay[call.slot](function, words));
-            if (memory == nullptr)
-                continue;
-            const uint64_t buffer = Bound(m_ReplayBindings, words[0]);
-            if (Mapping* mapping = FindMapping(buffer, m_ReplayMappings))
-                *mapping = {buffer, static_cast<uint8_t*>(memory), 0, 0};
-            else
-                m_ReplayMappings.push_back({buffer, static_cast<uint8_t*>(memory), 0, 0});
-            continue;
-        }
-        case Kind::kFlushMapped:
-        case Kind::kUnmap:
-        {
-            Mapping* mapping = FindMapping(Bound(m_ReplayBindings, words[0]), m_ReplayMappings);
-            if (mapping == nullptr)
-                continue;
-            const uint64_t offset = rule.kind == Kind::kFlushMapped ? uint64_t(FromWord<GLintptr>(words[1])) : 0;
-            if (call.payloadSize > 0)
-                std::memcpy(mapping->memory + offset, m_Payload.data() + call.payloadOffset, call.payloadSize);
-            if (rule.kind == Kind::kUnmap)
-            {
-                *mapping = m_ReplayMappings.back();
-                m_ReplayMappings.pop_back();
-            }
-            break;
-        }
-        case Kind::kFence:
-        {
-            m_Fences.push_back(m_Replay[call.slot](function, words));
-            continue;
-        }
-        case Kind::kUseFence:
-        {
-            // The device polls its oldest fence and frees it once passed; the replay polls its own.
-            if (m_Fences.empty())
-                continue;
-            m_Scratch.assign(words, words + rule.argumentCount);
-            m_Scratch[0] = m_Fences.front();
-            const uint64_t status = m_Replay[call.slot](function, m_Scratch.data());
-            if (call.slot == kSlot_glClientWaitSync &&
-                (FromWord<GLenum>(status) == GL_ALREADY_SIGNALED || FromWord<GLenum>(status) == GL_CONDITION_SATISFIED))
-            {
-                reinterpret_cast<void(GL_APIENTRY*)(GLsync)>(m_Original[kSlot_glDeleteSync])(
-                    FromWord<GLsync>(m_Fences.front()));
-                m_Fences.erase(m_Fences.begin());
-            }
-            continue;
-        }
-        default:
-            break;
-        }
-        m_Replay[call.slot](function, words);
+        if (found == costs.end())
+            found = costs.insert(costs.end(), key);
+        found->count += 1;
+        found->milliseconds += ms;
     }
+    return costs;
+}
+
+void GLFrameTrace::Issue(const Call& call)
+{
+    const SlotRule& rule = s_Rules[call.slot];
+    const uint64_t* words = m_Words.data() + call.firstWord;
+    void* function = m_Original[call.slot];
+    if (call.slot == kSlot_glBindBuffer || call.slot == kSlot_glBindBufferBase)
+        Bind(m_ReplayBindings, words[0], words[call.slot == kSlot_glBindBuffer ? 1 : 2]);
+    switch (rule.kind)
+    {
+    case Kind::kArray:
+    case Kind::kData:
+    {
+        if (call.payloadSize == 0)
+            break;
+        m_Scratch.assign(words, words + rule.argumentCount);
+        m_Scratch[size_t(rule.pointer)] = ToWord(m_Payload.data() + call.payloadOffset);
+        m_Replay[call.slot](function, m_Scratch.data());
+        return;
+    }
+    case Kind::kMap:
+    {
+        void* memory = FromWord<void*>(m_Replay[call.slot](function, words));
+        if (memory == nullptr)
+            return;
+        const uint64_t buffer = Bound(m_ReplayBindings, words[0]);
+        if (Mapping* mapping = FindMapping(buffer, m_ReplayMappings))
+            *mapping = {buffer, static_cast<uint8_t*>(memory), 0, 0};
+        else
+            m_ReplayMappings.push_back({buffer, static_cast<uint8_t*>(memory), 0, 0});
+        return;
+    }
+    case Kind::kFlushMapped:
+    case Kind::kUnmap:
+    {
+        Mapping* mapping = FindMapping(Bound(m_ReplayBindings, words[0]), m_ReplayMappings);
+        if (mapping == nullptr)
+            return;
+        const uint64_t offset = rule.kind == Kind::kFlushMapped ? uint64_t(FromWord<GLintptr>(words[1])) : 0;
+        if (call.payloadSize > 0)
+            std::memcpy(mapping->memory + offset, m_Payload.data() + call.payloadOffset, call.payloadSize);
+        if (rule.kind == Kind::kUnmap)
+        {
+            *mapping = m_ReplayMappings.back();
+            m_ReplayMappings.pop_back();
+        }
+        break;
+    }
+    case Kind::kFence:
+    {
+        m_Fences.push_back(m_Replay[call.slot](function, words));
+        return;
+    }
+    case Kind::kUseFence:
+    {
+        // The device polls its oldest fence and frees it once passed; the replay polls its own.
+        if (m_Fences.empty())
+            return;
+        m_Scratch.assign(words, words + rule.argumentCount);
+        m_Scratch[0] = m_Fences.front();
+        const uint64_t status = m_Replay[call.slot](function, m_Scratch.data());
+        if (call.slot == kSlot_glClientWaitSync && (FromWord<GLenum>(status) == GL_ALREADY_SIGNALED ||
+                                                    FromWord<GLenum>(status) == GL_CONDITION_SATISFIED))
+        {
+            reinterpret_cast<void(GL_APIENTRY*)(GLsync)>(m_Original[kSlot_glDeleteSync])(
+                FromWord<GLsync>(m_Fences.front()));
+            m_Fences.erase(m_Fences.begin());
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    m_Replay[call.slot](function, words);
 }

@@ -32,6 +32,21 @@ public:
     // The recorded calls, in order, straight to the driver's functions.
     void Replay();
 
+    // What the rasteriser spends on the frame's draws and clears, each timed alone between two glFinish
+    // calls in one replay, by target (framebuffer and viewport), program and blending.
+    struct DrawCost
+    {
+        uint32_t framebuffer = 0;
+        int width = 0;
+        int height = 0;
+        uint32_t program = 0;
+        bool blended = false;
+        bool clear = false;
+        int count = 0;
+        double milliseconds = 0.0;
+    };
+    std::vector<DrawCost> ProfileDraws();
+
     // For the recording wrappers.
     static GLFrameTrace& Active();
     void* Original(int slot) const { return m_Original[slot]; }
@@ -61,6 +76,7 @@ private:
         uint64_t length;
         uint64_t access;
     };
+    void Issue(const Call& call);
     void Fail(int slot, const char* why);
     uint32_t Keep(const void* bytes, size_t size);
     static void Bind(std::vector<Binding>& bindings, uint64_t target, uint64_t buffer);

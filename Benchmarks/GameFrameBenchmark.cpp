@@ -39,6 +39,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -342,6 +343,32 @@ constexpr int kChannelTolerance = 8;
 constexpr double kDifferentShare = 0.001;
 
 GLFrameTrace* s_Trace = nullptr;
+
+// Where the rasteriser's time goes in the recorded frame: each draw and clear of one replay timed alone,
+// by target, program and blending, the costliest first. A draw timed alone also pays its own flush, so
+// the sum is above the pipelined frame's wall time.
+void PrintDrawCosts(GLFrameTrace& trace)
+{
+    std::vector<GLFrameTrace::DrawCost> costs = trace.ProfileDraws();
+    std::sort(costs.begin(), costs.end(),
+              [](const GLFrameTrace::DrawCost& a, const GLFrameTrace::DrawCost& b)
+              { return a.milliseconds > b.milliseconds; });
+    double total = 0.0;
+    std::printf("%-12s %-11s %-8s %-8s %6s %9s\n", "framebuffer", "viewport", "program", "blended", "draws",
+                "ms");
+    for (const GLFrameTrace::DrawCost& cost : costs)
+    {
+        char viewport[32];
+        std::snprintf(viewport, sizeof(viewport), "%dx%d", cost.width, cost.height);
+        char program[16];
+        std::snprintf(program, sizeof(program), "%u", cost.program);
+        std::printf("%-12u %-11s %-8s %-8s %6d %9.2f\n", cost.framebuffer, viewport,
+                    cost.clear ? "clear" : program, cost.blended ? "yes" : "no", cost.count,
+                    cost.milliseconds);
+        total += cost.milliseconds;
+    }
+    std::printf("%-12s %-11s %-8s %-8s %6s %9.2f\n", "", "", "", "", "", total);
+}
 constexpr int kRecordAttempts = 10;
 
 // The battle frame with effects recorded once, and issued again into the drawable its frame drew: both
@@ -406,6 +433,8 @@ GLFrameTrace& RecordedBattleFrame()
     std::fflush(stdout);
     if (double(different) > kDifferentShare * double(pixels))
         Fail("the raw-GL replay does not draw the engine's frame");
+    PrintDrawCosts(*s_Trace);
+    GetUncheckedGfxDevice()->InvalidateCachedState();
     return *s_Trace;
 }
 
@@ -476,7 +505,8 @@ void PrintSummary(RatioReporter& reporter)
     if (s_Scene == Drawn::kTitle || s_Scene == Drawn::kDemonstration)
     {
         const bool title = s_Scene == Drawn::kTitle;
-        const double frame = reporter.TimeOf(title ? "BM_TitleFrame/repeats:5" : "BM_DemonstrationFrame/repeats:5");
+        const double frame =
+            reporter.TimeOf(title ? "BM_TitleFrame/repeats:5" : "BM_DemonstrationFrame/repeats:5");
         if (frame > 0.0)
             std::printf("\nThe %s's frame drawn on llvmpipe (wall time): %.2f ms of the 33.3 ms a frame has "
                         "(%.0f%%)\n",
@@ -529,8 +559,9 @@ int RunDrawn()
     StartPlatformClock(GetPlatformTicks());
     InitPlatformLayer();
     EngineInitRuntime(1, playerArguments);
-    const std::string bundle = s_Scene == Drawn::kDemonstration ? CopyBundle(PLIMO_DEMO_BUNDLE, false)
-                                                                : CopyBundle(PLIMO_GAME_BUNDLE, s_Scene == Drawn::kBattle);
+    const std::string bundle = s_Scene == Drawn::kDemonstration
+                                   ? CopyBundle(PLIMO_DEMO_BUNDLE, false)
+                                   : CopyBundle(PLIMO_GAME_BUNDLE, s_Scene == Drawn::kBattle);
     uikit::SetMainBundlePath(bundle.c_str());
     InstallPlayerServices(bundle.c_str());
     InstallScreenManagerIPhone();
