@@ -40,6 +40,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +94,21 @@
 // merged), and the map camera stopped drawing its 512x256 target while the map screen is closed: the
 // frame with effects went from 31.5 / 31.9 ms to 26.9 / 27.6 ms, without them from 32.4 / 35.0 ms to
 // 24.2 / 24.9 ms (min / median of three, the two builds run one after the other on cores 10 and 11).
+// The drawn run prints the same profile from one replay of its recorded frame (programs by GL name, which
+// change between runs; here named by their uniforms). Once, on cores 10 and 11 of a machine loaded far past
+// its cores by other work, summed 49 ms:
+//   target            program (what it draws)                            draws   ms a frame
+//   screen, opaque    Marrowtide/Lit, base pass                             38     14.4
+//   screen, blended   the fog overlay's vertex colours                       1     11.3
+//   screen, opaque    the characters' skin                                  56      7.0
+//   screen, blended   Marrowtide/Lit, added lights (with cube shadows)      40      6.7
+//   screen, blended   Plimo/Particle Texture                                32      2.5
+//   shadow 1024x1024  shadow caster, and the map's clear                 29, 1     2.3, 1.9
+//   screen            the camera's clear, the HUD camera's clear          1, 1     1.5, 0.5
+//   screen, blended   Marrowtide/Blob Shadow and the rest                   18      1.0
+// The engine's main thread held a fifth of the frame's CPU samples in a perf profile, the rasteriser's two
+// threads the rest (56 % of all in compiled shader code): the replay's frame costs the rasteriser nearly
+// what the engine's does.
 
 namespace fs = std::filesystem;
 namespace M = Marrowtide;
@@ -450,6 +466,39 @@ void BM_BattleFrameRawReplay(benchmark::State& state)
     GetUncheckedGfxDevice()->InvalidateCachedState();
 }
 
+// The two sides taken in turn, a block of frames each, so that both meet the same load of a shared
+// machine: the ratio of their sums is steadier than the ratio of two benchmarks run minutes apart. Each
+// iteration is one block of each; its time is both blocks'.
+constexpr int kBlockFrames = 15;
+double s_EngineSeconds = 0.0;
+double s_RawSeconds = 0.0;
+int s_BlockFrames = 0;
+
+void BM_BattleFrameEngineBesideRaw(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    StartOnce();
+    SetFiring(true);
+    GLFrameTrace& trace = RecordedBattleFrame();
+    for (auto _ : state)
+    {
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < kBlockFrames; ++i)
+        {
+            Fire();
+            Step();
+        }
+        const Clock::time_point engineEnd = Clock::now();
+        for (int i = 0; i < kBlockFrames; ++i)
+            trace.Replay();
+        const Clock::time_point rawEnd = Clock::now();
+        GetUncheckedGfxDevice()->InvalidateCachedState();
+        s_EngineSeconds += std::chrono::duration<double>(engineEnd - start).count();
+        s_RawSeconds += std::chrono::duration<double>(rawEnd - engineEnd).count();
+        s_BlockFrames += kBlockFrames;
+    }
+}
+
 // A scene that the player starts on as its first: frames as they come.
 void BM_FirstSceneFrame(benchmark::State& state)
 {
@@ -495,7 +544,10 @@ void RegisterBenchmarks()
     {
         Register("BM_BattleFrameWithEffects", &BM_BattleFrameWithEffects);
         if (s_Drawn)
+        {
             Register("BM_BattleFrameRawReplay", &BM_BattleFrameRawReplay);
+            Register("BM_BattleFrameEngineBesideRaw", &BM_BattleFrameEngineBesideRaw);
+        }
         Register("BM_BattleFrameWithoutEffects", &BM_BattleFrameWithoutEffects);
     }
 }
@@ -523,6 +575,11 @@ void PrintSummary(RatioReporter& reporter)
     const double raw = reporter.TimeOf(kBattleRaw);
     if (with > 0.0 && raw > 0.0)
         std::printf("Its draws replayed by raw GL calls: %.2f ms; engine / raw %.2f\n", raw, with / raw);
+    if (s_BlockFrames > 0 && s_RawSeconds > 0.0)
+        std::printf(
+            "Taken in turn, %d frames a side: engine %.2f ms, raw %.2f ms a frame; engine / raw %.2f\n",
+            kBlockFrames, 1000.0 * s_EngineSeconds / s_BlockFrames, 1000.0 * s_RawSeconds / s_BlockFrames,
+            s_EngineSeconds / s_RawSeconds);
     if (s_Started)
         std::printf("%d raiders fired %d shots, %d units in the battle, %d rounds in flight at the end\n",
                     kShooters, s_Battle.shots,
