@@ -1,5 +1,6 @@
 #include "Benchmarks/GLFrameTrace.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <tuple>
@@ -272,6 +273,46 @@ GLFrameTrace::Mapping* GLFrameTrace::FindMapping(uint64_t buffer, std::vector<Ma
     return nullptr;
 }
 
+void GLFrameTrace::Written(uint64_t buffer, uint64_t end)
+{
+    if (buffer == 0)
+        return;
+    for (OwnedBuffer& owned : m_Owned)
+        if (owned.recorded == buffer)
+        {
+            owned.size = std::max(owned.size, end);
+            return;
+        }
+    m_Owned.push_back({buffer, end, 0});
+}
+
+void GLFrameTrace::CreateOwnedBuffers()
+{
+    m_OwnedCreated = true;
+    const auto generate =
+        reinterpret_cast<void(GL_APIENTRY*)(GLsizei, GLuint*)>(m_Original[kSlot_glGenBuffers]);
+    const auto bind = reinterpret_cast<void(GL_APIENTRY*)(GLenum, GLuint)>(m_Original[kSlot_glBindBuffer]);
+    const auto data = reinterpret_cast<void(GL_APIENTRY*)(GLenum, GLsizeiptr, const void*, GLenum)>(
+        m_Original[kSlot_glBufferData]);
+    for (OwnedBuffer& owned : m_Owned)
+    {
+        GLuint name = 0;
+        generate(1, &name);
+        bind(GL_COPY_WRITE_BUFFER, name);
+        data(GL_COPY_WRITE_BUFFER, GLsizeiptr(owned.size), nullptr, GL_DYNAMIC_DRAW);
+        owned.replay = name;
+    }
+    bind(GL_COPY_WRITE_BUFFER, 0);
+}
+
+uint64_t GLFrameTrace::ReplayName(uint64_t recorded) const
+{
+    for (const OwnedBuffer& owned : m_Owned)
+        if (owned.recorded == recorded)
+            return owned.replay;
+    return recorded;
+}
+
 void GLFrameTrace::Record(int slot, const uint64_t* words, int count)
 {
     const SlotRule& rule = s_Rules[slot];
@@ -308,6 +349,15 @@ void GLFrameTrace::Record(int slot, const uint64_t* words, int count)
             call.payloadSize = uint32_t(FromWord<GLsizeiptr>(words[rule.count]));
             Keep(pointer, call.payloadSize);
         }
+        if (slot == kSlot_glBufferData)
+            Written(Bound(m_RecordBindings, words[0]), uint64_t(FromWord<GLsizeiptr>(words[1])));
+        else if (slot == kSlot_glBufferSubData)
+            Written(Bound(m_RecordBindings, words[0]),
+                    uint64_t(FromWord<GLintptr>(words[1])) + uint64_t(FromWord<GLsizeiptr>(words[2])));
+        break;
+    case Kind::kMap:
+        Written(Bound(m_RecordBindings, words[0]),
+                uint64_t(FromWord<GLintptr>(words[1])) + uint64_t(FromWord<GLsizeiptr>(words[2])));
         break;
     case Kind::kFlushMapped:
         if (Mapping* mapping = FindMapping(Bound(m_RecordBindings, words[0]), m_RecordMappings))
@@ -356,8 +406,20 @@ void GLFrameTrace::Returned(int slot, uint64_t word)
 
 void GLFrameTrace::Replay()
 {
+    if (!m_OwnedCreated)
+        CreateOwnedBuffers();
     for (const Call& call : m_Calls)
         Issue(call);
+}
+
+bool GLFrameTrace::TakeErrors()
+{
+    const auto error = reinterpret_cast<GLenum(GL_APIENTRY*)()>(m_Original[kSlot_glGetError]);
+    bool any = false;
+    // GL keeps one flag for each kind of error.
+    for (int i = 0; i < 16 && error() != GL_NO_ERROR; ++i)
+        any = true;
+    return any;
 }
 
 std::vector<GLFrameTrace::DrawCost> GLFrameTrace::ProfileDraws()
@@ -366,6 +428,8 @@ std::vector<GLFrameTrace::DrawCost> GLFrameTrace::ProfileDraws()
     const auto finish = reinterpret_cast<void(GL_APIENTRY*)()>(m_Original[kSlot_glFinish]);
     std::vector<DrawCost> costs;
     DrawCost current;
+    if (!m_OwnedCreated)
+        CreateOwnedBuffers();
     finish();
     for (const Call& call : m_Calls)
     {
@@ -414,7 +478,14 @@ void GLFrameTrace::Issue(const Call& call)
     const uint64_t* words = m_Words.data() + call.firstWord;
     void* function = m_Original[call.slot];
     if (call.slot == kSlot_glBindBuffer || call.slot == kSlot_glBindBufferBase)
-        Bind(m_ReplayBindings, words[0], words[call.slot == kSlot_glBindBuffer ? 1 : 2]);
+    {
+        const size_t name = call.slot == kSlot_glBindBuffer ? 1 : 2;
+        Bind(m_ReplayBindings, words[0], words[name]);
+        m_Scratch.assign(words, words + rule.argumentCount);
+        m_Scratch[name] = ReplayName(words[name]);
+        m_Replay[call.slot](function, m_Scratch.data());
+        return;
+    }
     switch (rule.kind)
     {
     case Kind::kArray:

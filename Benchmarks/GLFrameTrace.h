@@ -31,6 +31,8 @@ public:
 
     // The recorded calls, in order, straight to the driver's functions.
     void Replay();
+    // Whether GL raised an error since the last call (the pending errors are taken).
+    bool TakeErrors();
 
     // What the rasteriser spends on the frame's draws and clears, each timed alone between two glFinish
     // calls in one replay, by target (framebuffer and viewport), program and blending.
@@ -76,6 +78,17 @@ private:
         uint64_t length;
         uint64_t access;
     };
+    // A buffer the frame writes has one of the replay's own in its place, as large as the frame writes:
+    // the device's pool frees and reuses its buffers in later frames.
+    struct OwnedBuffer
+    {
+        uint64_t recorded;
+        uint64_t size;
+        uint64_t replay;
+    };
+    void Written(uint64_t buffer, uint64_t end);
+    void CreateOwnedBuffers();
+    uint64_t ReplayName(uint64_t recorded) const;
     void Issue(const Call& call);
     void Fail(int slot, const char* why);
     uint32_t Keep(const void* bytes, size_t size);
@@ -96,6 +109,8 @@ private:
     std::vector<Mapping> m_RecordMappings;
     std::vector<Mapping> m_ReplayMappings;
     std::vector<uint64_t> m_Fences;
+    std::vector<OwnedBuffer> m_Owned;
+    bool m_OwnedCreated = false;
     std::vector<uint64_t> m_Scratch;
     size_t m_Draws = 0;
     std::string m_Failure;

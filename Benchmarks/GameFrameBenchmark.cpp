@@ -353,10 +353,11 @@ std::vector<uint8_t> ReadNextPresent(void (*present)())
     return std::vector<uint8_t>(frame.rgba, frame.rgba + size_t(frame.width) * size_t(frame.height) * 4);
 }
 
-// Pixels whose channels differ by more than llvmpipe's threads may make them differ, and the share of
-// such pixels allowed: the replay draws the same triangles with the same data.
-constexpr int kChannelTolerance = 8;
-constexpr double kDifferentShare = 0.001;
+// The replay draws the same triangles with the same data on the same rasteriser, which draws them alike:
+// a pixel may differ by a step of rounding, and a few pixels at most. Leaving out the frame's two
+// glDrawArrays draws changes 16 of its 727,040 pixels.
+constexpr int kChannelTolerance = 2;
+constexpr double kDifferentShare = 0.000005;
 
 GLFrameTrace* s_Trace = nullptr;
 
@@ -424,10 +425,13 @@ GLFrameTrace& RecordedBattleFrame()
                      s_Trace->Failure().c_str());
         std::exit(1);
     }
+    s_Trace->TakeErrors();
     const std::vector<uint8_t> replayed = ReadNextPresent(
         []
         {
             s_Trace->Replay();
+            if (s_Trace->TakeErrors())
+                Fail("the raw-GL replay raised GL errors");
             EAGLPresentRenderbuffer(EAGLGetCurrentContext());
         });
     // The device's state cache no longer says what GL holds.
@@ -461,8 +465,11 @@ void BM_BattleFrameRawReplay(benchmark::State& state)
     StartOnce();
     SetFiring(true);
     GLFrameTrace& trace = RecordedBattleFrame();
+    trace.TakeErrors();
     for (auto _ : state)
         trace.Replay();
+    if (trace.TakeErrors())
+        state.SkipWithError("the raw-GL replay raised GL errors");
     GetUncheckedGfxDevice()->InvalidateCachedState();
 }
 
@@ -488,10 +495,16 @@ void BM_BattleFrameEngineBesideRaw(benchmark::State& state)
             Fire();
             Step();
         }
+        trace.TakeErrors();
         const Clock::time_point engineEnd = Clock::now();
         for (int i = 0; i < kBlockFrames; ++i)
             trace.Replay();
         const Clock::time_point rawEnd = Clock::now();
+        if (trace.TakeErrors())
+        {
+            state.SkipWithError("the raw-GL replay raised GL errors");
+            break;
+        }
         GetUncheckedGfxDevice()->InvalidateCachedState();
         s_EngineSeconds += std::chrono::duration<double>(engineEnd - start).count();
         s_RawSeconds += std::chrono::duration<double>(rawEnd - engineEnd).count();
