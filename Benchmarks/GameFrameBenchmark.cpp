@@ -102,10 +102,10 @@
 //   screen, blended   the fog overlay's vertex colours                       1     11.3
 //   screen, opaque    the characters' skin                                  56      7.0
 //   screen, blended   Marrowtide/Lit, added lights (with cube shadows)      40      6.7
-//   screen, blended   Plimo/Particle Texture                                32      2.5
-//   shadow 1024x1024  shadow caster, and the map's clear                 29, 1     2.3, 1.9
+//   screen, blended   one texture (the effects, the HUD's skin)             32      2.5
+//   shadow 1024x1024  a lamp's shadow caster, and the map's clear        29, 1     2.3, 1.9
 //   screen            the camera's clear, the HUD camera's clear          1, 1     1.5, 0.5
-//   screen, blended   Marrowtide/Blob Shadow and the rest                   18      1.0
+//   screen, blended   three more programs                                   18      1.0
 // The engine's main thread held a fifth of the frame's CPU samples in a perf profile, the rasteriser's two
 // threads the rest (56 % of all in compiled shader code): the replay's frame costs the rasteriser nearly
 // what the engine's does.
@@ -386,6 +386,7 @@ void PrintDrawCosts(GLFrameTrace& trace)
     }
     std::printf("%-12s %-11s %-8s %-8s %6s %9.2f\n", "", "", "", "", "", total);
 }
+
 constexpr int kRecordAttempts = 10;
 
 // The battle frame with effects recorded once, and issued again into the drawable its frame drew: both
