@@ -108,7 +108,11 @@
 //   screen, blended   three more programs                                   18      1.0
 // The engine's main thread held a fifth of the frame's CPU samples in a perf profile, the rasteriser's two
 // threads the rest (56 % of all in compiled shader code): the replay's frame costs the rasteriser nearly
-// what the engine's does.
+// what the engine's does. Three runs on cores 12 and 13 of that machine (its load 18 to 30 on 15 cores),
+// min / median: the battle frame with effects on the null device 1.41 / 1.84 ms; drawn 37.7 / 56.7 ms,
+// its raw-GL replay 34.0 / 45.4 ms, engine / raw 1.11 / 1.25 (taken in turn 1.10 / 1.17); the title
+// 5.57 / 5.61 ms; the demonstration 34.6 / 34.7 ms. On such a machine the replay itself, the
+// rasteriser's floor, is above the 33.3 ms a frame has.
 
 namespace fs = std::filesystem;
 namespace M = Marrowtide;
