@@ -613,6 +613,14 @@ void BenchmarkInTheRunLoop(void*)
     if (ran || uikit::RunLoop::Main().GetTickCount() < 10)
         return;
     ran = true;
+    // The battle frame is recorded at the same point of the battle whatever the benchmarks' times: how many
+    // frames they ran before it must not change what the replay is checked against.
+    if (s_Scene == Drawn::kBattle)
+    {
+        StartOnce();
+        SetFiring(true);
+        RecordedBattleFrame();
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintSummary(reporter);
