@@ -1153,8 +1153,9 @@ std::vector<EffectOut> EffectsOut(const std::string& output, const std::string& 
 
 // The run's first fight with the shots' and the impacts' watches as its drawn cases look at it: a run
 // without graphics finds the frames of the raider's first shot and of his grenade's blast, and one drawn run
-// of the same paced frames saves every frame those cases look at, "fight-<n>.png" in the bundle. Each case
-// draws the same frames from the same start, so the first to ask plays it, once.
+// of the same paced frames saves every frame that the cases this process runs look at, "fight-<n>.png" in
+// the bundle, and ends after the last. Each case draws the same frames from the same start, so the first to
+// ask plays it, once; a case that a filter or a shard leaves to another process costs this one nothing.
 struct FirstFight
 {
     fs::path bundle;
@@ -1171,6 +1172,23 @@ struct FirstFight
 constexpr int kFirstBattleFrame = 1060;
 const std::vector<int> kAfterTheShot = {0, 1, 2, 5};
 const std::vector<int> kAfterTheBlast = {-2, 1, 10, 20, 30, 52, 64, 76};
+const char kFirstBattleCase[] = "TheRunsFirstBattleLooksAsItsGolden";
+const char kShotCase[] = "TheFrameAfterTheRaidersFirstShotShowsItsRoundAndFlashAsItsGolden";
+const char kBlastCase[] = "TheRaidersGrenadeBlastShowsItsFireballInOrderAndThenItsMarkFading";
+
+// Whether this process runs the player case of that name.
+bool RunsHere(const char* name)
+{
+    const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    for (int i = 0; i < unit.total_test_suite_count(); ++i)
+    {
+        const testing::TestSuite& suite = *unit.GetTestSuite(i);
+        for (int j = 0; std::string(suite.name()) == "GamePlayer" && j < suite.total_test_count(); ++j)
+            if (std::string(suite.GetTestInfo(j)->name()) == name)
+                return suite.GetTestInfo(j)->should_run();
+    }
+    return false;
+}
 
 FirstFight PlayTheFirstFight()
 {
@@ -1179,22 +1197,30 @@ FirstFight PlayTheFirstFight()
     files["globalgamemanagers"] = ShippedManagers("0.02");
     FirstFight fight;
     fight.bundle = MakeBundle("ShippedFirstFight", files, false);
+    const bool shot = RunsHere(kShotCase), blast = RunsHere(kBlastCase);
+    std::set<int> frames;
+    if (RunsHere(kFirstBattleCase))
+        frames.insert(kFirstBattleFrame);
+    if (shot || blast)
     {
         DataHome dataHome(fight.bundle.parent_path() / "ShippedFirstFightHome");
         fight.unseen = RunPlayer(fight.bundle, "-batchmode -frames 20000");
+        const std::vector<int> flashes = ShotFrames(fight.unseen.output, "Muzzle effect out");
+        const std::vector<EffectOut> blasts = EffectsOut(fight.unseen.output, "Grenade Blast");
+        if (fight.unseen.status != 0 || flashes.empty() || blasts.empty())
+            return fight;
+        // The watch sees the shot and the blast in the frame after they are drawn first.
+        fight.shot = flashes[0] - 1;
+        fight.blast = blasts[0];
+        for (int at : kAfterTheShot)
+            if (shot)
+                frames.insert(fight.shot + at);
+        for (int at : kAfterTheBlast)
+            if (blast)
+                frames.insert(fight.blast.frame - 1 + at);
     }
-    const std::vector<int> flashes = ShotFrames(fight.unseen.output, "Muzzle effect out");
-    const std::vector<EffectOut> blasts = EffectsOut(fight.unseen.output, "Grenade Blast");
-    if (fight.unseen.status != 0 || flashes.empty() || blasts.empty())
+    if (frames.empty())
         return fight;
-    // The watch sees the shot and the blast in the frame after they are drawn first.
-    fight.shot = flashes[0] - 1;
-    fight.blast = blasts[0];
-    std::set<int> frames = {kFirstBattleFrame};
-    for (int at : kAfterTheShot)
-        frames.insert(fight.shot + at);
-    for (int at : kAfterTheBlast)
-        frames.insert(fight.blast.frame - 1 + at);
     std::string list;
     for (int n : frames)
         list += (list.empty() ? "" : ",") + std::to_string(n);
@@ -1211,10 +1237,11 @@ const FirstFight& TheFirstFight()
     return fight;
 }
 
-// Whether both runs of the fight played, with the shot and the blast found in the first.
-testing::AssertionResult Played(const FirstFight& fight)
+// Whether the runs the case needs played: the one without graphics, where the shot and the blast were
+// found, unless it looks at the first battle's frame alone, and the drawn one.
+testing::AssertionResult Played(const FirstFight& fight, bool unseenToo = true)
 {
-    if (fight.unseen.status != 0 || fight.shot <= 0)
+    if (unseenToo && (fight.unseen.status != 0 || fight.shot <= 0))
         return testing::AssertionFailure() << "the run without graphics, status " << fight.unseen.status << ":\n"
                                            << fight.unseen.output;
     if (fight.seen.status != 0)
@@ -1228,7 +1255,7 @@ testing::AssertionResult Played(const FirstFight& fight)
 TEST(GamePlayer, TheRunsFirstBattleLooksAsItsGolden)
 {
     const FirstFight& fight = TheFirstFight();
-    ASSERT_TRUE(Played(fight));
+    ASSERT_TRUE(Played(fight, false));
     CapturedFrame frame;
     std::string error;
     ASSERT_TRUE(EAGLReadPNG(fight.Frame(kFirstBattleFrame).c_str(), frame.rgba, frame.width, frame.height, error))
