@@ -1254,7 +1254,9 @@ std::string ThrowRig(int startAfterSpeech, int saveAfterFrames)
 // twice, which he cannot act on, and says so in his speech line over his head, read in the frame the script
 // saved in the line's life. Then he throws a grenade from his inventory: the reticle's reach ring stands round
 // him, a ground tap shows the crosshair and the blast disc at the aim and a second throws it, which climbs and
-// falls on its arc and bursts where it lands, and the run ends.
+// falls on its arc and bursts where it lands, and the run ends. The case looks at the battle from the planned
+// step on: the walk to the battle, his steps towards the crate and the others' turns run four paced steps of
+// game time a frame.
 TEST(GamePlayer, APlannedStepIntoCoverShowsTheCoverPercentOverTheCrateAndItsCostOnTheBar)
 {
     constexpr int kFrameLimit = 8000;
@@ -1262,7 +1264,8 @@ TEST(GamePlayer, APlannedStepIntoCoverShowsTheCoverPercentOverTheCrateAndItsCost
                                          R"(,{"name":"previewCover","type":"bool","align":true,"value":true})"
                                          R"(,{"name":"goOnAfterSpeech","type":"bool","align":true,"value":true})" +
                                              IntField("speakAfterFrames", 100) +
-                                             SceneReference("points", "UiIconRow", 2385));
+                                             SceneReference("points", "UiIconRow", 2385) +
+                                             R"(,{"name":"hurry","type":"float","value":4})");
     const fs::path bundle = MakeBundle("CoverPopup", ShippedRunSceneFiles(rig.c_str(), "0.02"), false);
     DataHome dataHome(bundle.parent_path() / "CoverPopupHome");
     UseMesa();

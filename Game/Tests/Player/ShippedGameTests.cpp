@@ -59,16 +59,17 @@ std::string RunWalkRig(int quitAtFrame)
     return json + "]";
 }
 
-// The walk rig's walk into the second room, after which the script taps the HUD's map button (2391) and the
-// pacer ends the run at the frame given; at each stand the script reports whether the elder's (2765) labels
-// are shown.
-std::string RunWalkToTheMapRig(int quitAtFrame)
+// The walk rig's walk into the second room, after which the script taps the HUD's map button (2391), saves
+// the frame the given number of frames later and quits; at each stand it reports whether the elder's (2765)
+// labels are shown. The pacer ends a run that never gets there.
+std::string RunWalkToTheMapRig(int saveAfterFrames)
 {
-    const std::string walk = RunWalkRig(quitAtFrame);
+    const std::string walk = RunWalkRig(3000);
     const std::string last = R"(,{"name":"wallAt","type":"float","value":55.5})";
     EXPECT_NE(walk.find(last), std::string::npos);
     return Replaced(walk, last,
-                    last + SceneReference("afterwards", "UiButton", 2391) + SceneReference("person", "Character", 2765));
+                    last + SceneReference("afterwards", "UiButton", 2391) + SceneReference("person", "Character", 2765) +
+                        R"(,{"name":"saveAfterFrames","type":"int","value":)" + std::to_string(saveAfterFrames) + "}");
 }
 
 // After the run scene's objects: the fight's driver and the frame pacer. Beside the walk rig's objects the
@@ -1114,23 +1115,6 @@ TEST(GamePlayer, TheRunsRaiderSeesTheWardenComingThroughTheDoorwayTheBattleRunsT
                                  "Recovery holds 2 Bandage Grenade"});
 }
 
-// What a person sees of the first fight: the raider's first battle turn against the warden he saw,
-// as the camera rig frames it, against its golden at half size.
-TEST(GamePlayer, TheRunsFirstBattleLooksAsItsGolden)
-{
-    BundleFiles files = ShippedFiles("Game.json");
-    GameSceneFileInto(files, "level0", "Game.json", RunBattleRig(6000).c_str());
-    files["globalgamemanagers"] = ShippedManagers("0.02");
-    const fs::path bundle = MakeBundle("ShippedBattleFrame", files, false);
-    DataHome dataHome(bundle.parent_path() / "ShippedBattleFrameHome");
-    CapturedFrame frame;
-    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 1065 -capture-frame 1060", frame));
-    ASSERT_EQ(frame.width, 1136);
-    ASSERT_EQ(frame.height, 640);
-    const std::vector<uint8_t> half = HalfSize(frame);
-    EXPECT_TRUE(MatchesGoldenImage("GameRunFirstBattle", half.data(), frame.width / 2, frame.height / 2, 24));
-}
-
 namespace
 {
 // The frames of the watch's "<what> in frame F" lines, in order.
@@ -1142,7 +1126,145 @@ std::vector<int> ShotFrames(const std::string& output, const std::string& what)
         frames.push_back(std::atoi(output.c_str() + at + marker.size()));
     return frames;
 }
+
+// Where the watch saw the named effect come out: the frame it was seen in, the one after its spawn, and
+// its place on the screen, in order.
+struct EffectOut
+{
+    int frame = 0;
+    int x = 0;
+    int y = 0;
+};
+std::vector<EffectOut> EffectsOut(const std::string& output, const std::string& name)
+{
+    std::vector<EffectOut> out;
+    const std::string marker = "\n" + name + " out in frame ";
+    for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1))
+    {
+        EffectOut effect;
+        effect.frame = std::atoi(output.c_str() + at + marker.size());
+        const size_t screen = output.find(" on screen ", at);
+        if (screen != std::string::npos)
+            std::sscanf(output.c_str() + screen, " on screen %d %d", &effect.x, &effect.y);
+        out.push_back(effect);
+    }
+    return out;
+}
+
+// The run's first fight with the shots' and the impacts' watches as its drawn cases look at it: a run
+// without graphics finds the frames of the raider's first shot and of his grenade's blast, and one drawn run
+// of the same paced frames saves every frame that the cases this process runs look at, "fight-<n>.png" in
+// the bundle, and ends after the last. Each case draws the same frames from the same start, so the first to
+// ask plays it, once; a case that a filter or a shard leaves to another process costs this one nothing.
+struct FirstFight
+{
+    fs::path bundle;
+    PlayerRun unseen;
+    // The frame the raider's first shot is drawn in, and the grenade's blast as the watch saw it.
+    int shot = 0;
+    EffectOut blast;
+    PlayerRun seen;
+
+    fs::path Frame(int n) const { return bundle / ("fight-" + std::to_string(n) + ".png"); }
+};
+// The frame of the first battle's golden, and the frames after the shot's and about the blast's spawn that
+// their cases look at.
+constexpr int kFirstBattleFrame = 1060;
+const std::vector<int> kAfterTheShot = {0, 1, 2, 5};
+const std::vector<int> kAfterTheBlast = {-2, 1, 10, 20, 30, 52, 64, 76};
+const char kFirstBattleCase[] = "TheRunsFirstBattleLooksAsItsGolden";
+const char kShotCase[] = "TheFrameAfterTheRaidersFirstShotShowsItsRoundAndFlashAsItsGolden";
+const char kBlastCase[] = "TheRaidersGrenadeBlastShowsItsFireballInOrderAndThenItsMarkFading";
+
+// Whether this process runs the player case of that name.
+bool RunsHere(const char* name)
+{
+    const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    for (int i = 0; i < unit.total_test_suite_count(); ++i)
+    {
+        const testing::TestSuite& suite = *unit.GetTestSuite(i);
+        for (int j = 0; std::string(suite.name()) == "GamePlayer" && j < suite.total_test_count(); ++j)
+            if (std::string(suite.GetTestInfo(j)->name()) == name)
+                return suite.GetTestInfo(j)->should_run();
+    }
+    return false;
+}
+
+FirstFight PlayTheFirstFight()
+{
+    BundleFiles files = ShippedFiles("Game.json");
+    GameSceneFileInto(files, "level0", "Game.json", RunImpactRig(6000).c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    FirstFight fight;
+    fight.bundle = MakeBundle("ShippedFirstFight", files, false);
+    const bool shot = RunsHere(kShotCase), blast = RunsHere(kBlastCase);
+    std::set<int> frames;
+    if (RunsHere(kFirstBattleCase))
+        frames.insert(kFirstBattleFrame);
+    if (shot || blast)
+    {
+        DataHome dataHome(fight.bundle.parent_path() / "ShippedFirstFightHome");
+        fight.unseen = RunPlayer(fight.bundle, "-batchmode -frames 20000");
+        const std::vector<int> flashes = ShotFrames(fight.unseen.output, "Muzzle effect out");
+        const std::vector<EffectOut> blasts = EffectsOut(fight.unseen.output, "Grenade Blast");
+        if (fight.unseen.status != 0 || flashes.empty() || blasts.empty())
+            return fight;
+        // The watch sees the shot and the blast in the frame after they are drawn first.
+        fight.shot = flashes[0] - 1;
+        fight.blast = blasts[0];
+        for (int at : kAfterTheShot)
+            if (shot)
+                frames.insert(fight.shot + at);
+        for (int at : kAfterTheBlast)
+            if (blast)
+                frames.insert(fight.blast.frame - 1 + at);
+    }
+    if (frames.empty())
+        return fight;
+    std::string list;
+    for (int n : frames)
+        list += (list.empty() ? "" : ",") + std::to_string(n);
+    DataHome dataHome(fight.bundle.parent_path() / "ShippedFirstFightGraphicsHome");
+    UseMesa();
+    fight.seen = RunPlayer(fight.bundle, "-frames " + std::to_string(*frames.rbegin() + 4) + " -capture-frames " +
+                                             list + " -capture-file '" + (fight.bundle / "fight-%d.png").string() + "'");
+    return fight;
+}
+
+const FirstFight& TheFirstFight()
+{
+    static const FirstFight fight = PlayTheFirstFight();
+    return fight;
+}
+
+// Whether the runs the case needs played: the one without graphics, where the shot and the blast were
+// found, unless it looks at the first battle's frame alone, and the drawn one.
+testing::AssertionResult Played(const FirstFight& fight, bool unseenToo = true)
+{
+    if (unseenToo && (fight.unseen.status != 0 || fight.shot <= 0))
+        return testing::AssertionFailure() << "the run without graphics, status " << fight.unseen.status << ":\n"
+                                           << fight.unseen.output;
+    if (fight.seen.status != 0)
+        return testing::AssertionFailure() << "the drawn run, status " << fight.seen.status << ":\n" << fight.seen.output;
+    return testing::AssertionSuccess();
+}
 } // namespace
+
+// What a person sees of the first fight: the raider's first battle turn against the warden he saw,
+// as the camera rig frames it, against its golden at half size.
+TEST(GamePlayer, TheRunsFirstBattleLooksAsItsGolden)
+{
+    const FirstFight& fight = TheFirstFight();
+    ASSERT_TRUE(Played(fight, false));
+    CapturedFrame frame;
+    std::string error;
+    ASSERT_TRUE(EAGLReadPNG(fight.Frame(kFirstBattleFrame).c_str(), frame.rgba, frame.width, frame.height, error))
+        << error;
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    const std::vector<uint8_t> half = HalfSize(frame);
+    EXPECT_TRUE(MatchesGoldenImage("GameRunFirstBattle", half.data(), frame.width / 2, frame.height / 2, 24));
+}
 
 // The raider's pistol in the run's first fight: each shot hands a muzzle effect out of the pool at the
 // muzzle and sends a round from there in the same frame, which lands on the warden or flies past him; the
@@ -1200,34 +1322,14 @@ TEST(GamePlayer, TheRunsRaiderShootsWithAFlashARoundAndABangForEveryShot)
 // run without graphics, which paces the same frames; the watch sees the shot in the frame after it.
 TEST(GamePlayer, TheFrameAfterTheRaidersFirstShotShowsItsRoundAndFlashAsItsGolden)
 {
-    BundleFiles files = ShippedFiles("Game.json");
-    GameSceneFileInto(files, "level0", "Game.json", RunShotRig(6000).c_str());
-    files["globalgamemanagers"] = ShippedManagers("0.02");
-    const fs::path bundle = MakeBundle("ShippedShotFrame", files, false);
-    int shot = 0;
-    {
-        DataHome dataHome(bundle.parent_path() / "ShippedShotFrameHome");
-        const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 20000");
-        ASSERT_EQ(0, run.status) << run.output;
-        const std::vector<int> flashes = ShotFrames(run.output, "Muzzle effect out");
-        ASSERT_FALSE(flashes.empty()) << run.output;
-        shot = flashes[0] - 1;
-    }
-    DataHome dataHome(bundle.parent_path() / "ShippedShotFrameGraphicsHome");
-    UseMesa();
+    const FirstFight& fight = TheFirstFight();
+    ASSERT_TRUE(Played(fight));
     // The shot's frame, the one after it, the next, and the flash's last.
-    const std::vector<int> after = {0, 1, 2, 5};
-    std::string list;
-    for (int at : after)
-        list += (list.empty() ? "" : ",") + std::to_string(shot + at);
-    const PlayerRun seen = RunPlayer(bundle, "-frames " + std::to_string(shot + 8) + " -capture-frames " + list +
-                                                 " -capture-file '" + (bundle / "shot-%d.png").string() + "'");
-    ASSERT_EQ(0, seen.status) << seen.output;
-    std::vector<CapturedFrame> frames(after.size());
-    for (size_t i = 0; i < after.size(); ++i)
+    std::vector<CapturedFrame> frames(kAfterTheShot.size());
+    for (size_t i = 0; i < kAfterTheShot.size(); ++i)
     {
         std::string error;
-        const fs::path png = bundle / ("shot-" + std::to_string(shot + after[i]) + ".png");
+        const fs::path png = fight.Frame(fight.shot + kAfterTheShot[i]);
         ASSERT_TRUE(EAGLReadPNG(png.c_str(), frames[i].rgba, frames[i].width, frames[i].height, error)) << error;
         ASSERT_EQ(frames[i].width, 1136);
         ASSERT_EQ(frames[i].height, 640);
@@ -1421,30 +1523,6 @@ TEST(GamePlayer, InBattleTheMusicIsDuckedUnderEachShotsBang)
 
 namespace
 {
-// Where the watch saw the named effect come out: the frame it was seen in, the one after its spawn, and
-// its place on the screen, in order.
-struct EffectOut
-{
-    int frame = 0;
-    int x = 0;
-    int y = 0;
-};
-std::vector<EffectOut> EffectsOut(const std::string& output, const std::string& name)
-{
-    std::vector<EffectOut> out;
-    const std::string marker = "\n" + name + " out in frame ";
-    for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1))
-    {
-        EffectOut effect;
-        effect.frame = std::atoi(output.c_str() + at + marker.size());
-        const size_t screen = output.find(" on screen ", at);
-        if (screen != std::string::npos)
-            std::sscanf(output.c_str() + screen, " on screen %d %d", &effect.x, &effect.y);
-        out.push_back(effect);
-    }
-    return out;
-}
-
 // A frame the player saved, and what a person sees of a square of it.
 struct SavedFrame
 {
@@ -1541,36 +1619,18 @@ TEST(GamePlayer, TheRunsRoundsShowTheirImpactsAndTheRaidersGrenadeBlastsWhereItL
 // pixels about the blast. The blast's frame comes from a run without graphics, which paces the same frames.
 TEST(GamePlayer, TheRaidersGrenadeBlastShowsItsFireballInOrderAndThenItsMarkFading)
 {
-    BundleFiles files = ShippedFiles("Game.json");
-    GameSceneFileInto(files, "level0", "Game.json", RunImpactRig(6000).c_str());
-    files["globalgamemanagers"] = ShippedManagers("0.02");
-    const fs::path bundle = MakeBundle("ShippedBlast", files, false);
-    EffectOut blast;
-    {
-        DataHome dataHome(bundle.parent_path() / "ShippedBlastHome");
-        const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 20000");
-        ASSERT_EQ(0, run.status) << run.output;
-        const std::vector<EffectOut> blasts = EffectsOut(run.output, "Grenade Blast");
-        ASSERT_FALSE(blasts.empty()) << run.output;
-        blast = blasts[0];
-    }
+    const FirstFight& fight = TheFirstFight();
+    ASSERT_TRUE(Played(fight));
+    const EffectOut blast = fight.blast;
     // Drawn first in the frame before the watch sees it; the sheet plays over 40 frames, the mark holds to
     // frame 27 and is gone at 90, and the warden falls at 79, when the camera turns to him.
     const int spawn = blast.frame - 1;
-    const std::vector<int> after = {-2, 1, 10, 20, 30, 52, 64, 76};
-    std::string list;
-    for (int at : after)
-        list += (list.empty() ? "" : ",") + std::to_string(spawn + at);
-    DataHome dataHome(bundle.parent_path() / "ShippedBlastGraphicsHome");
-    UseMesa();
-    const PlayerRun seen = RunPlayer(bundle, "-frames " + std::to_string(spawn + 80) + " -capture-frames " + list +
-                                                 " -capture-file '" + (bundle / "blast-%d.png").string() + "'");
-    ASSERT_EQ(0, seen.status) << seen.output;
+    const std::vector<int>& after = kAfterTheBlast;
     std::vector<SavedFrame> frames(after.size());
     for (size_t i = 0; i < after.size(); ++i)
     {
         std::string error;
-        const fs::path png = bundle / ("blast-" + std::to_string(spawn + after[i]) + ".png");
+        const fs::path png = fight.Frame(spawn + after[i]);
         ASSERT_TRUE(EAGLReadPNG(png.c_str(), frames[i].rgba, frames[i].width, frames[i].height, error)) << error;
     }
     const SavedFrame& before = frames[0];
@@ -1602,19 +1662,26 @@ TEST(GamePlayer, TheRaidersGrenadeBlastShowsItsFireballInOrderAndThenItsMarkFadi
 TEST(GamePlayer, TheRunsMapShowsTheRoomsTheWardenWalkedExploredAndTheOthersDark)
 {
     BundleFiles files = ShippedFiles("Game.json");
-    GameSceneFileInto(files, "level0", "Game.json", RunWalkToTheMapRig(1110).c_str());
+    // The map is saved a second after its tap, long open.
+    GameSceneFileInto(files, "level0", "Game.json", RunWalkToTheMapRig(50).c_str());
     files["globalgamemanagers"] = ShippedManagers("0.02");
     const fs::path bundle = MakeBundle("ShippedMap", files, false);
     DataHome dataHome(bundle.parent_path() / "ShippedMapHome");
-    CapturedFrame frame;
-    std::string output;
-    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 1200 -capture-frame 1100", frame, &output));
-    ExpectInOrder(output, {"Tap second 63.5 29.5", "Crossed the wall at z ", "Stood at ", "Tap Map in frame "});
+    UseMesa();
+    const PlayerRun run = RunPlayer(bundle, "-frames 3000 -capture-file '" + (bundle / "map-%d.png").string() + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::string& output = run.output;
+    ExpectInOrder(output, {"Tap second 63.5 29.5", "Crossed the wall at z ", "Stood at ", "Tap Map in frame ",
+                           "Saved in frame "});
     // The elder's plate, over him as the run starts (the name-plate case reads it there), has gone under the
     // fog with his place once the warden stands in the second room.
     ExpectInOrder(output, {"Tap second", "Stood at ", "Person's labels hidden"});
-    // The walk takes about 780 paced frames; the map has long been open at the saved one.
+    // The walk takes about 780 paced frames.
     EXPECT_LT(std::atoi(RestOfLine(output, "Tap Map in frame ").c_str()), 1050) << output;
+    CapturedFrame frame;
+    std::string error;
+    const fs::path png = bundle / ("map-" + RestOfLine(output, "Saved in frame ") + ".png");
+    ASSERT_TRUE(EAGLReadPNG(png.c_str(), frame.rgba, frame.width, frame.height, error)) << error << "\n" << output;
     ASSERT_EQ(frame.width, 1136);
     ASSERT_EQ(frame.height, 640);
     // The map's view, 680 x 340 points centred 4 above the screen's centre, shows 224 x 112 units of the

@@ -54,7 +54,10 @@ namespace PE = PlimoEngine;
 // the cover popup then shows and where; some frames on it then taps that cover piece twice, which the
 // warden cannot act on, and writes what his speech line says and where some frames into the line's life, and
 // quits, or, asked to go on, leaves the run to a later script to end. It saves the frame of each report it
-// writes (the action panel's, the cover popup's, the speech line's).
+// writes (the action panel's, the cover popup's, the speech line's). Given a time scale to hurry by, each
+// frame runs that many paced steps of game time while the case looks at nothing: the walk to the battle and
+// the other units' turns (and, previewing cover, the warden's steps towards it) until its first report. A
+// drawn frame costs the same whatever it shows, so a case that looks at the battle alone draws fewer.
 class RunBattleScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(RunBattleScript, PE::MonoBehaviour)
@@ -74,6 +77,7 @@ public:
     bool goOnAfterSpeech;
     Ref<M::UiIconRow> points;
     float refuseBeyond;
+    float hurry;
 
 private:
     template <typename D>
@@ -85,6 +89,7 @@ private:
     PE::Vector3 HudPointOver(PE::Vector3 world) { return MarrowtideTests::HudPointOver(hudCamera, world); }
     void Awake()
     {
+        timeScale = 1.0f;
         manager->add_ModeChanged(Handler<M::EncounterManager::ModeHandler>("OnModeChanged"));
         manager->add_TurnStarted(Handler<M::EncounterManager::UnitHandler>("OnTurnStarted"));
     }
@@ -345,11 +350,26 @@ private:
         raiderTaps = 0;
         TapRaider();
     }
+    void Hurry()
+    {
+        looked = looked || reported;
+        if (!(hurry > 0.0f))
+            return;
+        Ref<M::BattleMode> battle = brenic::As<M::BattleMode>(player->get_CurrentMode());
+        const bool othersTurn = PE::Object::op_Implicit(battle) && battle->state == M::BattleMode::kWaiting;
+        const float scale = !looked && (!fighting || othersTurn || previewCover) ? hurry : 1.0f;
+        if (scale == timeScale)
+            return;
+        timeScale = scale;
+        PE::Time::set_timeScale(scale);
+        LogLine("Time scale " + FloatText(scale) + " in frame " + std::to_string(PE::Time::get_frameCount()));
+    }
     void Update()
     {
         Ref<M::PlayerCharacter> warden = player->get_Character();
         if (!PE::Object::op_Implicit(warden) || finished)
             return;
+        Hurry();
         if (fighting && previewCover && speakAfterFrames > 0 && !spoke && coverFrame > 0 &&
             PE::Time::get_frameCount() >= coverFrame + speakAfterFrames)
         {
@@ -401,12 +421,14 @@ private:
     int32_t heard;
     int32_t coverFrame;
     float since;
+    float timeScale;
     PE::Vector3 coverAt;
     bool reported;
     bool refused;
     bool spoke;
     bool fighting;
     bool finished;
+    bool looked;
 
     friend struct brenic::Describe<RunBattleScript>;
 };
@@ -428,6 +450,7 @@ PLIMO_DESCRIBE(RunBattleScript, kMarrowtideTestsImage, "", "RunBattleScript")
         .Field("goOnAfterSpeech", &RunBattleScript::goOnAfterSpeech, brenic::kFieldPublic)
         .Field("points", &RunBattleScript::points, brenic::kFieldPublic)
         .Field("refuseBeyond", &RunBattleScript::refuseBeyond, brenic::kFieldPublic)
+        .Field("hurry", &RunBattleScript::hurry, brenic::kFieldPublic)
 
         .Field("step", &RunBattleScript::step)
         .Field("wardenTurns", &RunBattleScript::wardenTurns)
@@ -437,12 +460,14 @@ PLIMO_DESCRIBE(RunBattleScript, kMarrowtideTestsImage, "", "RunBattleScript")
         .Field("heard", &RunBattleScript::heard)
         .Field("coverFrame", &RunBattleScript::coverFrame)
         .Field("since", &RunBattleScript::since)
+        .Field("timeScale", &RunBattleScript::timeScale)
         .Field("coverAt", &RunBattleScript::coverAt)
         .Field("reported", &RunBattleScript::reported)
         .Field("refused", &RunBattleScript::refused)
         .Field("spoke", &RunBattleScript::spoke)
         .Field("fighting", &RunBattleScript::fighting)
-        .Field("finished", &RunBattleScript::finished);
+        .Field("finished", &RunBattleScript::finished)
+        .Field("looked", &RunBattleScript::looked);
     d.Method("Awake", &RunBattleScript::Awake);
     d.Method("Update", &RunBattleScript::Update);
     d.Method("Finish", &RunBattleScript::Finish);

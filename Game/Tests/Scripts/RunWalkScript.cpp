@@ -1,3 +1,4 @@
+#include "Classes/PlayerCapture.h"
 #include "Game/Characters/PlayerCharacter.h"
 #include "Game/Interface/UiButton.h"
 #include "Game/Interface/UiTapSimulator.h"
@@ -25,7 +26,8 @@ namespace PE = PlimoEngine;
 // The run scene walked as a player walks it, once the scene has said its name: a tap on the floor of the first tile, then one on the floor of
 // the next, beyond the doorway, then on each further point. It reports where the warden stands after each
 // walk, and where on the screen, and where it crossed the wall between the tiles, then quits, or taps the
-// HUD button it was given and leaves the end to the frame pacer.
+// HUD button it was given and leaves the end to the frame pacer; given frames to save after, it saves the
+// frame that many frames after that tap and quits.
 class RunWalkScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(RunWalkScript, PE::MonoBehaviour)
@@ -41,6 +43,7 @@ public:
     Ref<M::UiButton> afterwards;
     // Optional: a person whose labels the fog may hide, reported at each stand.
     Ref<M::Character> person;
+    int32_t saveAfterFrames;
 
 private:
     static std::string Position(PE::Vector3 at)
@@ -108,6 +111,15 @@ private:
             crossed = true;
         }
         last = at;
+        if (tappedFrame > 0 && saveAfterFrames > 0)
+        {
+            const int32_t frame = PE::Time::get_frameCount();
+            if (frame == tappedFrame + saveAfterFrames)
+                LogLine("Saved in frame " + std::to_string(PlayerCaptureThisFrame()));
+            else if (frame > tappedFrame + saveAfterFrames)
+                PE::Application::Quit();
+            return;
+        }
         const bool timedOut = PE::Time::get_time() - since > 40.0f;
         const int32_t walks = 2 + (morePoints ? morePoints->GetLength() : 0);
         if (step < 1 || step > walks || !(Near(at, Goal()) || timedOut))
@@ -127,13 +139,15 @@ private:
                 PE::Application::Quit();
                 return;
             }
+            tappedFrame = PE::Time::get_frameCount();
             LogLine("Tap " + std::string(brenic::Strings::ToUtf8(afterwards->get_gameObject()->get_name()).c_str()) +
-                    " in frame " + std::to_string(PE::Time::get_frameCount()));
+                    " in frame " + std::to_string(tappedFrame));
             taps->ScheduleTap(afterwards->GetPosition(), 0.05f);
         }
     }
 
     int32_t step;
+    int32_t tappedFrame;
     float since;
     PE::Vector3 last;
     bool crossed;
@@ -152,7 +166,9 @@ PLIMO_DESCRIBE(RunWalkScript, kMarrowtideTestsImage, "", "RunWalkScript")
         .Field("morePoints", &RunWalkScript::morePoints, brenic::kFieldPublic)
         .Field("afterwards", &RunWalkScript::afterwards, brenic::kFieldPublic)
         .Field("person", &RunWalkScript::person, brenic::kFieldPublic)
+        .Field("saveAfterFrames", &RunWalkScript::saveAfterFrames, brenic::kFieldPublic)
         .Field("step", &RunWalkScript::step)
+        .Field("tappedFrame", &RunWalkScript::tappedFrame)
         .Field("since", &RunWalkScript::since)
         .Field("last", &RunWalkScript::last)
         .Field("crossed", &RunWalkScript::crossed);
