@@ -3,6 +3,7 @@
 #include "Game/Characters/Creature.h"
 #include "Game/Core/MarrowtideImage.h"
 #include "Game/Core/TypedOperations.h"
+#include "Managed/PlimoEngine/Core/Application.h"
 #include "Managed/PlimoEngine/Math/Mathf.h"
 #include "Managed/PlimoEngine/Math/Random.h"
 #include "Platform/Brenic/ClassLibrary/StringMethods.h"
@@ -53,11 +54,13 @@ bool CharacterBody::InAttackState(const PE::AnimatorStateInfo& info)
 
 void CharacterBody::Update()
 {
-    if (!visible)
-        return;
-    animator->SetFloat(speedHash,
-                       Exists(owner) && Exists(owner->mover) ? owner->mover->get_SpeedFraction() : 0.0f);
-    OnStepCurve(animator->GetFloat(stepCurveHash));
+    // Hidden, the body shows and sounds nothing; its attack still runs, for the turn waits on its end.
+    if (visible)
+    {
+        animator->SetFloat(speedHash,
+                           Exists(owner) && Exists(owner->mover) ? owner->mover->get_SpeedFraction() : 0.0f);
+        OnStepCurve(animator->GetFloat(stepCurveHash));
+    }
     if (attackPhase == kAttackIdle)
         return;
     const PE::AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
@@ -65,6 +68,13 @@ void CharacterBody::Update()
     {
         if (InAttackState(info))
             attackPhase = kAttackPlaying;
+        else if (PE::Time::get_frameCount() > requestFrame + 1 &&
+                 !InAttackState(animator->GetNextAnimatorStateInfo(0)))
+            // A whole frame has passed since the request (so the animator has run on it, whether the
+            // request came before or after this update in its frame) and the animator is neither in the
+            // attack state nor going there: it never plays the state, or a long frame carried it through.
+            // The strikes land all the same.
+            FinishAttack();
         return;
     }
     const int32_t events = eventTimes ? eventTimes->GetLength() : 0;
@@ -74,9 +84,20 @@ void CharacterBody::Update()
         if (listener)
             listener->OnAnimationEvent(this);
     }
-    if (InAttackState(info))
-        return;
+    if (!InAttackState(info))
+        FinishAttack();
+}
+
+// The strikes the state left unplayed, then the end: an attack leaves none of its strikes out.
+void CharacterBody::FinishAttack()
+{
     attackPhase = kAttackIdle;
+    const int32_t events = eventTimes ? eventTimes->GetLength() : 0;
+    for (; nextEvent < events; ++nextEvent)
+    {
+        if (listener)
+            listener->OnAnimationEvent(this);
+    }
     if (listener)
         listener->OnAnimationFinished(this);
 }
@@ -124,6 +145,7 @@ void CharacterBody::StartAttack(Ref<IAnimationEventListener> listener_)
     attackPhase = kAttackRequested;
     listener = listener_;
     nextEvent = 0;
+    requestFrame = PE::Time::get_frameCount();
     animator->SetTrigger(attackHash);
     PlayVoice(attackClip);
 }
@@ -194,6 +216,7 @@ PLIMO_DESCRIBE(CharacterBody, kMarrowtideImage, "", "CharacterBody")
         .Field("listener", &CharacterBody::listener)
         .Field("visible", &CharacterBody::visible)
         .Field("nextEvent", &CharacterBody::nextEvent)
+        .Field("requestFrame", &CharacterBody::requestFrame)
         .Field("stepIndex", &CharacterBody::stepIndex)
         .Field("lastStepSign", &CharacterBody::lastStepSign);
     d.Method("OnStepCurve", &CharacterBody::OnStepCurve);

@@ -22,7 +22,8 @@ class IAnimationEventListener
 {
     PLIMO_INTERFACE(IAnimationEventListener)
 public:
-    // One call per event time the attack state passes, at most one a frame.
+    // One call per event time the attack state passes, at most one a frame while the state plays; those a
+    // long frame skipped come together when the state is left.
     virtual void OnAnimationEvent(brenic::Ref<CharacterBody> body) = 0;
     // Once the attack state is left.
     virtual void OnAnimationFinished(brenic::Ref<CharacterBody> body) = 0;
@@ -79,6 +80,7 @@ public:
 private:
     void Update();
     bool InAttackState(const PlimoEngine::AnimatorStateInfo& info);
+    void FinishAttack();
 
     int32_t attackPhase;
     int32_t speedHash;
@@ -93,6 +95,8 @@ public:
 
 private:
     int32_t nextEvent;
+    // The frame of the attack's request.
+    int32_t requestFrame;
     int32_t stepIndex;
     float lastStepSign;
 

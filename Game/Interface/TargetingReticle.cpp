@@ -106,8 +106,10 @@ void TargetingReticle::Hide()
 void TargetingReticle::ClearLabels()
 {
     const int32_t count = labels->get_Count();
+    // A label the scene destroyed under the reticle is only forgotten.
     for (int32_t i = 0; i < count; ++i)
-        labels->get_Item(i)->Despawn();
+        if (Ref<FloatingLabel> label = labels->get_Item(i); Exists(label))
+            label->Despawn();
     labels->Clear();
 }
 

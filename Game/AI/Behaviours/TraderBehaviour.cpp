@@ -23,7 +23,8 @@ Ref<Item> TraderBehaviour::Exchange(Ref<ItemList> items)
 {
     if (items)
         for (int32_t i = 0; i < items->get_Count(); ++i)
-            items->get_Item(i)->Discard();
+            if (Ref<Item> given = items->get_Item(i); Exists(given))
+                given->Discard();
     Ref<Character> self = get_Character();
     Ref<Inventory::ItemList> held = self->GetItems();
     if (!held || held->get_Count() == 0)

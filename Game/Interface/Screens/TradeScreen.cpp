@@ -83,11 +83,14 @@ void TradeScreen::Refresh()
     requestedPane->Show(requested, nullptr, nullptr);
 
     int32_t given = 0;
+    // A stack merged away or taken while the screen is up leaves a dead entry, worth nothing.
     for (int32_t i = 0; i < offered->get_Count(); ++i)
-        given += offered->get_Item(i)->get_Value();
+        if (Ref<Item> item = offered->get_Item(i); Exists(item))
+            given += item->get_Value();
     int32_t received = 0;
     for (int32_t i = 0; i < requested->get_Count(); ++i)
-        received += requested->get_Item(i)->get_Value();
+        if (Ref<Item> item = requested->get_Item(i); Exists(item))
+            received += item->get_Value();
     const bool deal = given > received && (given > 0 || received > 0);
     confirmButton->set_Selected(!deal);
     dealIndicator->set_Value(deal ? kDealLevel : kNoDealLevel);
@@ -101,7 +104,8 @@ void TradeScreen::Refresh()
             if (Ref<Item> item = ownStock->get_Item(i); Exists(item) && !offered->Contains(item))
                 load += item->get_Weight();
     for (int32_t i = 0; i < requested->get_Count(); ++i)
-        load += requested->get_Item(i)->get_Weight();
+        if (Ref<Item> item = requested->get_Item(i); Exists(item))
+            load += item->get_Weight();
     loadLabel->set_Text(ScreenTexts::Format(ScreenTexts::kPairFormat, ScreenTexts::FormatTenths(load),
                                             ScreenTexts::FormatTenths(loadLimit)));
 }

@@ -1375,6 +1375,16 @@ TEST(GamePlayer, APlannedStepIntoCoverShowsTheCoverPercentOverTheCrateAndItsCost
     const auto glow = [](const uint8_t* p) { return p[0] > p[2] + 40 && p[0] > 90; };
     EXPECT_GT(ColourAround(aimFrame, aim, 30, glow).pixels, ColourAround(ringFrame, aim, 30, glow).pixels + 100)
         << "the blast disc's glow";
+    // The decal blends over what it covers: the lit floor beside the warden stays lit, and the warden stays
+    // seen under it as in the ring's frame, where an opaque sheet would hide both.
+    const auto lit = [](const uint8_t* p) { return p[0] + p[1] + p[2] > 3 * 90; };
+    const ScreenPoint beside{ring.x - ringRadius / 3, ring.y};
+    EXPECT_GT(ColourAround(aimFrame, beside, 20, lit).pixels, 41 * 41 / 2) << "the floor at " << beside.x << " "
+                                                                            << beside.y;
+    const auto blue = [](const uint8_t* p) { return p[2] > p[0] + 40; };
+    const int warden = ColourAround(ringFrame, ring, 14, blue).pixels;
+    EXPECT_GT(warden, 5) << "the warden at " << ring.x << " " << ring.y;
+    EXPECT_GE(ColourAround(aimFrame, ring, 14, blue).pixels, warden / 2) << "the warden under the aim's decal";
     // The arc climbs and comes down again.
     std::vector<float> heights;
     for (size_t at = output.find("Grenade in flight in frame "); at != std::string::npos;

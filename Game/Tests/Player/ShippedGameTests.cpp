@@ -369,7 +369,15 @@ TEST(GamePlayer, TheShippedGameTeachesFirstThenItsTitleStartsARunWalkedThroughTh
 {
     BundleFiles files = SampleFiles();
     GameSceneFileInto(files, "level0", "Menu.json", kMenuDriverObjects);
-    GameSceneFileInto(files, "level1", "Game.json", RunWalkRig(6000).c_str());
+    std::string walk = RunWalkRig(6000);
+    walk.pop_back();
+    walk += "," + SceneScript(5160, "ReticleWatch", "MarrowtideTests.dll") + "," +
+           SceneObject(5161, "Reticle watch", {5163}) + "," +
+           SceneBehaviour(5163, 5161, 5160,
+                          SceneReference("reticle", "TargetingReticle", 400645) +
+                              R"(,{"name":"atFrame","type":"int","value":30})") +
+           "]";
+    GameSceneFileInto(files, "level1", "Game.json", walk.c_str());
     GameSceneFileInto(files, "level2", "Tutorial.json", RunWalkRig(300).c_str());
     files["globalgamemanagers"] = ShippedManagers("0.02");
     SerializeInto(files, "sharedassets0.assets", ReadText(GameDescriptionPath("sharedassets0.assets.json")));
@@ -387,6 +395,11 @@ TEST(GamePlayer, TheShippedGameTeachesFirstThenItsTitleStartsARunWalkedThroughTh
     ExpectInOrder(run.output, {"Tapped New run", "Tapped Easy", "Run scene Game", "Warden at 31.5 27.5",
                                "Tap first 41.5 31.5", "Stood at ", "Tap second 63.5 29.5", "Crossed the wall at z ",
                                "Stood at "});
+    // Loaded from the title, after which what nothing uses is unloaded, the reticle's aim material, which
+    // only its script holds, keeps its textures: without them the grenade's aim drew as a black sheet.
+    EXPECT_NE(run.output.find("Reticle mark Throw Reach and Clear, aim Aim Crosshair and Blast Disc"),
+              std::string::npos)
+        << run.output;
     float x = 0, z = 0;
     const size_t second = run.output.find("Tap second");
     ASSERT_NE(second, std::string::npos) << run.output;

@@ -186,6 +186,22 @@ TEST(CharacterBody, AnAttackWithoutEventTimesOrListenerOnlyEndsAndARestartForget
     EXPECT_EQ(Heard()[1], "finished outside");
 }
 
+// A creature's turn waits on the end of its attack: a body hidden in the fog still strikes and ends it.
+TEST(CharacterBody, AHiddenBodysAttackStillStrikesAndEnds)
+{
+    Beast beast;
+    beast.body->renderers = brenic::NewArrayOf<Ref<PE::Renderer>>(0);
+    beast.body->SetVisible(false);
+    beast.body->eventTimes = brenic::NewArrayOf<float>(1);
+    (*beast.body->eventTimes)[0] = 0.5f;
+    beast.body->StartAttack(brenic::New<EventRecorder>());
+    RunFrames(60);
+    ASSERT_EQ(Heard().size(), 2u);
+    EXPECT_EQ(Heard()[0].substr(0, 6), "event ");
+    EXPECT_EQ(Heard()[1], "finished outside");
+    EXPECT_EQ(beast.body->get_AttackPhase(), 0);
+}
+
 TEST(CharacterBody, AFootstepOnTheFirstCurveValueAndOnEverySignChangeAfterIt)
 {
     struct Case

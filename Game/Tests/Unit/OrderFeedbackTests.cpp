@@ -341,5 +341,13 @@ TEST(TargetingReticle, AMarkKeepsTheLabelAndHideSendsLabelsBackToThePool)
     EXPECT_EQ(r.LabelText(0), "10%");
     EXPECT_EQ(r.LabelText(1), "70%");
     EXPECT_EQ(r.reticle->get_Labels()->get_Item(1)->get_Position().x, 7);
+
+    // A shown label the scene destroyed is forgotten by the next display rather than raising.
+    r.reticle->ShowAim(Vector3::New(3, 0, 3), 0.25f);
+    ASSERT_EQ(r.reticle->get_Labels()->get_Count(), 1);
+    Ref<M::FloatingLabel> doomed = r.reticle->get_Labels()->get_Item(0);
+    PE::Object::DestroyImmediate(doomed->get_gameObject());
+    r.reticle->Hide();
+    EXPECT_EQ(r.reticle->get_Labels()->get_Count(), 0);
 }
 } // namespace GameOrderFeedbackTests

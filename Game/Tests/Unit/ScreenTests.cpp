@@ -585,6 +585,27 @@ TEST(GameScreens, TradeConfirmsOnlyAnOfferWorthMore)
     }
 }
 
+// An offered or requested item destroyed while the screen is up (taken, or a stack merged away) counts
+// for nothing in the deal and the load, and the screen goes on.
+TEST(GameScreens, TradeCountsAGoneItemAsNothing)
+{
+    Kit kit;
+    Ref<M::TradeScreen> trade = kit.Trade();
+    RunFrames(1);
+    Ref<ItemList> own = kit.Items({{"Coin", false, 1, 8, 0.0f, 0}, {"Ring", false, 1, 5, 0.0f, 0}});
+    Ref<ItemList> wares = kit.Items({{"Gem", false, 1, 6, 3.0f, 0}, {"Salt", false, 1, 9, 2.0f, 0}});
+    trade->Show(brenic::Strings::FromUtf8("Trader"), own, wares, brenic::New<ItemList>(), 20.0f);
+    TapButtonCentre(Ref<M::UiButton>((*trade->ownPane->slots)[0]));
+    TapButtonCentre(Ref<M::UiButton>((*trade->traderPane->slots)[0]));
+    TapButtonCentre(Ref<M::UiButton>((*trade->traderPane->slots)[0]));
+    ASSERT_EQ(trade->requested->get_Count(), 2);
+    EXPECT_TRUE(trade->confirmButton->get_Selected()) << "8 for 15 is refused";
+    PE::Object::DestroyImmediate(trade->requested->get_Item(1)->get_gameObject());
+    trade->Refresh();
+    EXPECT_FALSE(trade->confirmButton->get_Selected()) << "8 for the 6 left is a deal";
+    EXPECT_EQ(Utf8(trade->loadLabel->get_Text()), "3.0/20.0");
+}
+
 // Offering moves the offered pane to the new last page when the offer grows by one; the load counts
 // what stays with the party and what it receives.
 TEST(GameScreens, TradeOfferedPageFollowsAndLoadCounts)

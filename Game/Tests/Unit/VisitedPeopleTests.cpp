@@ -431,6 +431,13 @@ TEST(TraderBehaviour, TheExchangeDiscardsWhatIsGivenInOrderAndHandsOverOneRandom
     // The trader keeps a weapon it is offered out of its hands.
     trader->OfferWeapon(received);
     EXPECT_EQ(scene.character->GetItems()->get_Count(), 2);
+
+    // A given item already gone (a stack merged away, a slot emptied) is passed over; the rest still go.
+    Ref<M::NpcBehaviour::ItemList> third = given();
+    PE::Object::DestroyImmediate(third->get_Item(0)->get_gameObject());
+    EXPECT_TRUE(Exists(trader->Exchange(third)));
+    RunFrames(1);
+    EXPECT_FALSE(Exists(third->get_Item(1)));
 }
 } // namespace GameVisitedPeopleTests
 

@@ -145,6 +145,38 @@ TEST_F(UnloadUnusedAssetsTest, ARunWithNothingToUnloadSaysSo)
     EXPECT_EQ(MapSize(), before);
 }
 
+// A scripting runtime that reports every live wrapper only as its walk ends, as the runtime's last batch
+// comes: here one material that only a script holds.
+int32_t s_HeldByScript = 0;
+void* BeginFakeLiveness(int, GarbageCollectorObjectMapping* collector)
+{
+    return collector;
+}
+void EndFakeLiveness(void* state)
+{
+    GarbageCollector::MarkInstanceID(s_HeldByScript, static_cast<GarbageCollectorObjectMapping*>(state));
+}
+
+// What a script holds keeps what it references: a material reported as the walk ends keeps its texture.
+TEST_F(UnloadUnusedAssetsTest, AnObjectReportedAsTheScriptWalkEndsKeepsWhatItReferences)
+{
+    Material* held = Make<Material>();
+    Texture2D* texture = Make<Texture2D>(true);
+    held->m_Ref = PPtr<Object>(texture);
+    Material* dropped = Make<Material>();
+    const std::vector<int32_t> ids = m_Made;
+    s_HeldByScript = held->GetInstanceID();
+    GarbageCollectorScriptingHooks hooks;
+    hooks.beginLiveness = &BeginFakeLiveness;
+    hooks.endLiveness = &EndFakeLiveness;
+    SetGarbageCollectorScriptingHooks(hooks);
+    UnloadUnusedAssetsImmediate(true);
+    SetGarbageCollectorScriptingHooks(GarbageCollectorScriptingHooks());
+    EXPECT_TRUE(Alive(held, ids[0]));
+    EXPECT_TRUE(Alive(texture, ids[1])) << "the held material's texture";
+    EXPECT_FALSE(Alive(dropped, ids[2]));
+}
+
 TEST_F(UnloadUnusedAssetsTest, NoScanClassesComeFromTheirTypeAttribute)
 {
     EXPECT_TRUE(IsNoScanType(Texture2D::GetClassTypeRecord()->runtimeTypeIndex));

@@ -119,6 +119,7 @@ struct GarbageCollectorObjectMapping : public GenerateIDFunctor
 
     void ScanObject(int32_t index);
     void ScanAll();
+    void DrainScanStack();
 };
 
 void GarbageCollectorObjectMapping::ScanObject(int32_t index)
@@ -176,14 +177,19 @@ void GarbageCollectorObjectMapping::ScanAll()
         const int32_t next = rootCursor.fetch_sub(1, std::memory_order_relaxed) - 1;
         if (next >= 0)
             ScanObject(rootStack[next]);
-        while (!scanStack.empty())
-        {
-            const int32_t index = scanStack.back();
-            scanStack.pop_back();
-            ScanObject(index);
-        }
+        DrainScanStack();
         if (next < 0)
             return;
+    }
+}
+
+void GarbageCollectorObjectMapping::DrainScanStack()
+{
+    while (!scanStack.empty())
+    {
+        const int32_t index = scanStack.back();
+        scanStack.pop_back();
+        ScanObject(index);
     }
 }
 
@@ -340,6 +346,9 @@ void MarkObjects(GarbageCollectorObjectMapping& collector)
     if (scripting && s_ScriptingHooks.endLiveness != nullptr)
         s_ScriptingHooks.endLiveness(collector.livenessState);
     collector.livenessState = nullptr;
+    // The walk reports its last live wrappers as it ends: what those objects reference (a material a
+    // script holds, and its textures) is scanned too, or it would be unloaded under them.
+    collector.DrainScanStack();
 }
 
 void DeleteObjects(GarbageCollectorObjectMapping& collector)
