@@ -38,6 +38,27 @@ bool Uniform(const PE::Color* colors, int32_t a, int32_t perLine)
            Same(colors[a], colors[a + perLine + 1]);
 }
 
+// Cell j of the line starting at vertex `first` is uniform in `color`.
+bool UniformIn(const PE::Color* colors, int32_t first, int32_t j, int32_t perLine, const PE::Color& color)
+{
+    return Uniform(colors, first + j, perLine) && Same(colors[first + j], color);
+}
+
+// The line starting at vertex `first` holds the same run as [j, end) in `color`: its cells uniform in that
+// colour and neither neighbour, so that the line's own scan would make the same run.
+bool SameRun(const PE::Color* colors, int32_t first, int32_t j, int32_t end, int32_t perLine,
+             const PE::Color& color)
+{
+    if (j > 0 && UniformIn(colors, first, j - 1, perLine, color))
+        return false;
+    if (end + 1 < perLine && UniformIn(colors, first, end, perLine, color))
+        return false;
+    for (int32_t k = j; k < end; ++k)
+        if (!UniformIn(colors, first, k, perLine, color))
+            return false;
+    return true;
+}
+
 void Triangle(int32_t*& out, int32_t a, int32_t b, int32_t c)
 {
     out[0] = a;
@@ -90,11 +111,19 @@ int32_t BuildFogTriangles(FogGrid grid, const PE::Color* colors, int32_t* indice
                 while (end + 1 < perLine && Uniform(colors, first + end, perLine) &&
                        Same(colors[first + end], colors[a]))
                     ++end;
-                if (colors[a].a > 0.0f)
+                // The same run on the lines below joins it: thin strips of a far, foreshortened fog
+                // cost the rasteriser partly covered blocks along every edge. A run the line above
+                // holds was drawn with it.
+                const PE::Color& color = colors[a];
+                if (color.a > 0.0f && !(i > 0 && SameRun(colors, first - perLine, j, end, perLine, color)))
                 {
-                    // The generator's corner order: this line's start and end, then the next line's.
-                    Triangle(out, a, first + end, first + end + perLine);
-                    Triangle(out, a, first + end + perLine, a + perLine);
+                    int32_t below = first + perLine;
+                    while (below + perLine < grid.lines * perLine &&
+                           SameRun(colors, below, j, end, perLine, color))
+                        below += perLine;
+                    // The generator's corner order: this line's start and end, then the last line's.
+                    Triangle(out, a, first + end, below + end);
+                    Triangle(out, a, below + end, below + j);
                 }
                 j = end;
                 continue;

@@ -8,7 +8,8 @@
 // The fog overlay's index list built from its painted colours, so that the blend costs what it shows:
 // triangles whose corners are all clear add nothing and are left out, and runs of cells whose four
 // corners share one colour along a grid line become one quad (a constant colour interpolates to itself,
-// and the run's outline is the cells' outline). Cells that are neither keep the grid's own two triangles.
+// and the run's outline is the cells' outline), and the same run on the lines after it joins that quad.
+// Cells that are neither keep the grid's own two triangles.
 
 namespace Marrowtide
 {

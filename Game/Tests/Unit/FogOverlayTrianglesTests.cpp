@@ -6,7 +6,8 @@
 #include <vector>
 
 // The overlay's index list: the grid found from the generator's vertex order, clear triangles left out,
-// runs of one colour merged into one quad with the grid's winding, the rest kept as the grid's own pair.
+// runs of one colour merged into one quad with the grid's winding (the same run on following lines with
+// it), the rest kept as the grid's own pair.
 
 namespace PE = PlimoEngine;
 using Marrowtide::BuildFogTriangles;
@@ -59,16 +60,15 @@ TEST(FogOverlayTriangles, BuildsWhatTheColoursShow)
 {
     const float f = 0.97f, h = 0.5f;
     const Case cases[] = {
-        {"all fog: one quad a line",
-         {f, f, f, f, f, f, f, f, f, f, f, f},
-         {0, 3, 7, 0, 7, 4, 4, 7, 11, 4, 11, 8}},
+        {"all fog: one quad", {f, f, f, f, f, f, f, f, f, f, f, f}, {0, 3, 11, 0, 11, 8}},
         {"all clear: nothing", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}},
-        // Vertex 5 half clear: the cells around it keep the grid's pairs, the rest merge.
+        // Vertex 5 half clear: the cells around it keep the grid's pairs, the last column's run of both lines
+        // merges into one quad.
         {"a soft vertex",
          {f, f, f, f, f, h, f, f, f, f, f, f},
-         {0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 4, 5, 9, 4, 9, 8, 5, 6, 10, 5, 10, 9, 6, 7, 11, 6,
-          11, 10}},
-        // Vertex 0 clear: the first cell's triangle away from it stays, the one through it too (it has fog).
+         {0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 11, 2, 11, 10, 4, 5, 9, 4, 9, 8, 5, 6, 10, 5, 10, 9}},
+        // Vertex 0 clear: the first cell's triangle away from it stays, the one through it too (it has fog);
+        // the two lines' runs differ, so each keeps its own quad.
         {"a clear corner",
          {0, f, f, f, f, f, f, f, f, f, f, f},
          {0, 1, 5, 0, 5, 4, 1, 3, 7, 1, 7, 5, 4, 7, 11, 4, 11, 8}},
