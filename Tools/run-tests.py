@@ -86,6 +86,8 @@ class Program:
         self.shard_cases = []
         # Whether a label left some of its cases out, so that it runs only the cases kept.
         self.partial = False
+        # Cases that share one run within the process; run-tests keeps them in one shard.
+        self.together = set()
 
     @property
     def name(self):
@@ -122,6 +124,8 @@ def collect(build, labels, excluded):
                 if item not in program.props["ENVIRONMENT_MODIFICATION"]:
                     program.props["ENVIRONMENT_MODIFICATION"].append(item)
         program.cases.append(case)
+        if "one-process" in test_labels:
+            program.together.add(case)
         program.timeout += min(float(props.get("TIMEOUT", 300)), 300.0)
         program.cost += float(props.get("COST", 0)) or 1.0
     return [p for p in programs.values() if p.cases], others
@@ -245,19 +249,23 @@ def weigh(programs, build, jobs):
     for program in programs:
         if ideal > 0 and program.cost > ideal:
             program.shards = min(jobs, len(program.cases), int(-(-program.cost // ideal)))
-            program.shard_cases = split_cases(program.cases, case_times, program.shards)
+            program.shard_cases = split_cases(program.cases, case_times, program.shards, program.together)
 
 
-def split_cases(cases, seconds, shards):
-    """The cases in that many shards of about equal seconds, each kept in the program's order."""
+def split_cases(cases, seconds, shards, together=()):
+    """The cases in that many shards of about equal seconds, each kept in the program's order. The cases in
+    together (labelled "one-process": they share one run, which the first of them makes) go to one shard."""
     # The table lists the cases of a second or more; a case it does not list, quicker or new, weighs a second.
     unknown = 1.0
     loads = [0.0] * shards
     picked = [[] for _ in range(shards)]
-    for case in sorted(cases, key=lambda c: seconds.get(c, unknown), reverse=True):
+    units = [[c] for c in cases if c not in together]
+    if together:
+        units.append([c for c in cases if c in together])
+    for unit in sorted(units, key=lambda u: sum(seconds.get(c, unknown) for c in u), reverse=True):
         least = loads.index(min(loads))
-        loads[least] += seconds.get(case, unknown)
-        picked[least].append(case)
+        loads[least] += sum(seconds.get(c, unknown) for c in unit)
+        picked[least].extend(unit)
     order = {case: i for i, case in enumerate(cases)}
     return [sorted(p, key=order.get) for p in picked]
 

@@ -166,7 +166,9 @@ endfunction()
 #            get a longer timeout;
 #   release  drawn and long played cases whose faults are pixels, sound and flow: they run in the
 #            Release stage only, their native paths being the sanitized stage's through the unit
-#            programs and the headless player cases of the same scenes (Tools/test.sh).
+#            programs and the headless player cases of the same scenes (Tools/test.sh);
+#   one-process  cases that share one run, made by whichever of them runs first in the process:
+#            Tools/run-tests.py keeps them in one shard.
 # The labels are set when CTest reads the discovered cases, so new cases matching a pattern join.
 set(PLIMO_TEST_TIMEOUT 300)
 set(PLIMO_SLOW_TEST_TIMEOUT 900)
@@ -182,16 +184,19 @@ set(PLIMO_LSAN_MESA_OPTIONS "use_tls=0:suppressions=${PROJECT_SOURCE_DIR}/Tools/
 set(PLIMO_MESA_TEST_REGEX "Mesa|GLES|GLContext|Golden")
 
 function(plimo_label_tests target)
-    cmake_parse_arguments(ARG "" "" "THREAD_TESTS;SLOW_TESTS;RELEASE_TESTS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "THREAD_TESTS;SLOW_TESTS;RELEASE_TESTS;ONE_PROCESS_TESTS" ${ARGN})
     # CTest reads this file with the old policies: plain if/foreach/list only.
     set(script "# Labels for the cases of ${target}, read after its discovered cases.\n")
     string(APPEND script "foreach(test IN LISTS ${target}_TESTS)\n    set(labels)\n")
-    foreach(label threads slow release)
+    foreach(label threads slow release one-process)
         if(label STREQUAL "threads")
             set(patterns ${ARG_THREAD_TESTS})
             set(extra "")
         elseif(label STREQUAL "release")
             set(patterns ${ARG_RELEASE_TESTS})
+            set(extra "")
+        elseif(label STREQUAL "one-process")
+            set(patterns ${ARG_ONE_PROCESS_TESTS})
             set(extra "")
         else()
             set(patterns ${ARG_SLOW_TESTS})
@@ -299,10 +304,11 @@ function(plimo_test_code_options target)
 endfunction()
 
 # plimo_add_test_program(<target> <sources...> LIBRARIES <libraries...> [THREAD_TESTS <patterns...>]
-#                        [SLOW_TESTS <patterns...>] [RELEASE_TESTS <patterns...>]): a test executable on the shared test main,
+#                        [SLOW_TESTS <patterns...>] [RELEASE_TESTS <patterns...>]
+#                        [ONE_PROCESS_TESTS <patterns...>]): a test executable on the shared test main,
 # registered case by case with CTest, each case with a timeout, and labelled as above.
 function(plimo_add_test_program target)
-    cmake_parse_arguments(ARG "" "" "LIBRARIES;THREAD_TESTS;SLOW_TESTS;RELEASE_TESTS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBRARIES;THREAD_TESTS;SLOW_TESTS;RELEASE_TESTS;ONE_PROCESS_TESTS" ${ARGN})
     set(sources ${ARG_UNPARSED_ARGUMENTS})
     if(PLIMO_THREADED_TESTS_ONLY AND ARG_THREAD_TESTS)
         plimo_threaded_test_sources(sources PATTERNS ${ARG_THREAD_TESTS} SOURCES ${sources})
@@ -313,7 +319,7 @@ function(plimo_add_test_program target)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT ${PLIMO_TEST_TIMEOUT})
     plimo_label_tests(${target} THREAD_TESTS ${ARG_THREAD_TESTS} SLOW_TESTS *Stress* ${ARG_SLOW_TESTS}
-        RELEASE_TESTS ${ARG_RELEASE_TESTS})
+        RELEASE_TESTS ${ARG_RELEASE_TESTS} ONE_PROCESS_TESTS ${ARG_ONE_PROCESS_TESTS})
 endfunction()
 
 # plimo_add_subsystem_tests(<target> <libraries...> [THREAD_TESTS <patterns...>]
