@@ -2,7 +2,8 @@
 """The game played through as a person plays it with the mouse, in the shipped game's window (run under
 xvfb-run) on a fresh preference folder: the first launch's tutorial to the title; a run on EASY where a tap
 on the floor walks the warden, the room's crates are emptied into his pack and a grenade is sold to the
-trader, picked by a tap on his body; the window's close, whose store holds all of it; the next start's
+trader, picked by a tap on his body; a fight with the boar won with the weapon through the action panel;
+the window's close, whose store holds all of it; the next start's
 CONTINUE with the same maze and what he carried, where a drag pans the camera and the wheel zooms it. Only
 X events reach the game, at places found in its frames (captions read by tesseract, figures by their
 colours) or projected from the scene's world positions through the run's camera; the frames are read from
@@ -169,6 +170,122 @@ def trade(w):
     w.wait_gone("WARES")
 
 
+def in_battle(w, png):
+    """Whether the frame shows the battle's row of action points across the top (its wooden frame)."""
+    r, g, b = w.pixel(png, 418, 40)
+    return 100 <= r <= 150 and 80 <= g <= 115 and 45 <= b <= 80
+
+
+def turn_begun(w, png):
+    """Whether the frame shows a turn of the player's begun: the row's icons all light."""
+    return in_battle(w, png) and w.pixel(png, 432, 40)[0] > 200 and w.pixel(png, 702, 40)[0] > 200
+
+
+def points_spent(w, png):
+    return sum(1 for k in range(10) if w.pixel(png, 432 + 30 * k, 40)[0] < 100)
+
+
+def zone_buttons(w, png):
+    """The action panel's zone buttons as read (name, x, y), told apart by where they are drawn."""
+    zones = []
+    for word, x, y in w.words(png):
+        if re.fullmatch(r"(BODY|ARMS|HEAD|LEGS)\W?", word) and all(abs(x - seen[1]) > 30 for seen in zones):
+            zones.append((word, x, y))
+    return zones
+
+
+def bracket_health(w, png, feet):
+    """The health the target's bracket shows under its feet, or None."""
+    for word, x, y in w.words(png):
+        if word.isdigit() and abs(x - feet[0]) < 30 and 0 < y - feet[1] < 60:
+            return int(word)
+    return None
+
+
+def fight(w, name):
+    """A fight with the hostile of that name, started by taps on its body, played turn by turn with the
+    weapon: in the player's turn a tap on its body shows its bracket with its health, a second opens the
+    action panel, whose zone button makes the attack; END TURN hands the turn to it, and it acts. The fight
+    is won when its bracket is gone with the battle's action points."""
+    # It roams: its body is found over the red ring at its feet. The first tap selects it, the next walks
+    # the warden up, which starts the battle.
+    for _ in range(12):
+        png = w.shot()
+        if in_battle(w, png):
+            break
+        feet = w.ring(png)
+        if not feet:
+            w.fail("no hostile's ring in %s" % png)
+        w.tap(feet[0], feet[1] - 8)
+        for _ in range(6):
+            if in_battle(w, w.shot()):
+                break
+    w.wait(lambda png: turn_begun(w, png) and png, "the player's turn", attempts=240)
+    healths, panel_kept, turns, acted = [], False, 0, False
+    for _ in range(300):
+        png = w.shot()
+        if not in_battle(w, png):
+            break
+        feet = w.ring(png)
+        if not feet:
+            break
+        if points_spent(w, png) >= 9:
+            # The turn's points are spent: END TURN hands the turn to the hostile, which closes in or
+            # strikes (its ring moves, or what is drawn around it changes) until the player's turn is back.
+            before = png
+            turns += 1
+            x, y, _ = w.wait_for("TURN")
+            w.tap(x - 20, y)
+            area = (feet[0] - 60, feet[1] - 80, feet[0] + 60, feet[1] + 20)
+            for _ in range(240):
+                png = w.shot()
+                if not in_battle(w, png):
+                    break
+                now = w.ring(png)
+                if (now and abs(now[0] - feet[0]) + abs(now[1] - feet[1]) > 3) or w.changed(before, png, area) > 0.05:
+                    acted = True
+                if turn_begun(w, png):
+                    break
+                time.sleep(0.5)
+            else:
+                w.fail("the player's turn did not come back after the %s's (last %s)" % (name, png))
+            continue
+        zones = zone_buttons(w, png)
+        if zones:
+            if not panel_kept:
+                shutil.copy(png, os.path.join(scratch, "action-panel.png"))
+                panel_kept = True
+            spent = points_spent(w, png)
+            _, x, y = zones[-1]
+            w.tap(x, y + 10)
+            w.wait(lambda png: points_spent(w, png) > spent and png, "the zone's attack", attempts=60)
+            # The panel closes as the shot is made: a frame drawn before that would be read as a panel.
+            w.wait(lambda png: not zone_buttons(w, png) and png, "the action panel closed", attempts=60)
+            continue
+        health = bracket_health(w, png, feet)
+        if health is not None:
+            healths.append(health)
+        w.tap(feet[0], feet[1] - 8)
+    else:
+        w.fail("the fight with the %s did not end (last %s)" % (name, png))
+    if not panel_kept:
+        w.fail("no action panel was seen in the fight with the %s" % name)
+    # Fallen, it shows no bracket: its health is gone.
+    if feet:
+        w.tap(feet[0], feet[1] - 8)
+        for _ in range(4):
+            png = w.shot()
+            if w.find(png, name):
+                w.fail("the %s still shows its bracket after the fight (%s)" % (name, png))
+    healths.append(0)
+    if not healths[0] or min(healths) >= healths[0]:
+        w.fail("the %s's health did not fall: %s" % (name, healths))
+    # Next to the warden its turn may show little (a bite that misses): what was seen is told, and the boar's
+    # own case checks that it closes in on its turn.
+    say("the %s fight was won after %d turns of its own (%s): its health read %s" %
+        (name, turns, "seen acting" if acted else "no action seen", " ".join(map(str, healths))))
+
+
 def saved(w, key):
     records = w.preferences()
     index = records.get("SaveIndex", ("i", "0"))[1]
@@ -241,6 +358,8 @@ def main():
         walk(w)
         loot(w)
         trade(w)
+        # The crates emptied, a battle starts, which saves the world with them.
+        fight(w, "Boar")
         close(w)
         check_saved_run(w)
         maze, items = saved(w, "MazeLayout"), saved(w, "Items")
