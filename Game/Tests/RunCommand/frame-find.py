@@ -3,11 +3,14 @@
     frame-find.py text <png> <word>   the centre of the first word read that starts with <word>
     frame-find.py figure <png> <kind> the feet of the largest figure of that colour (purple: the elder)
 Ends with status 1 and prints nothing when it is not there."""
+import os
 import subprocess
 import sys
 
-# Body colours of the people a lesson names, as ranges of (r, g, b).
-FIGURES = {"purple": lambda r, g, b: r >= 50 and b >= r + 15 and g + 25 <= r}
+# The shared helpers beside this script, imported without leaving compiled files in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from game_window import FIGURES, largest_group
 
 
 def read_rgb(png):
@@ -33,32 +36,7 @@ def find_text(png, word):
 
 
 def find_figure(png, kind):
-    width, height, pixels = read_rgb(png)
-    match = FIGURES[kind]
-    hits = set()
-    for y in range(height):
-        row = y * width * 3
-        for x in range(width):
-            r, g, b = pixels[row + 3 * x], pixels[row + 3 * x + 1], pixels[row + 3 * x + 2]
-            if match(r, g, b):
-                hits.add((x, y))
-    # The largest group of touching pixels is the figure; its lowest row stands on the ground.
-    best = []
-    while hits:
-        todo, group = [hits.pop()], []
-        while todo:
-            x, y = todo.pop()
-            group.append((x, y))
-            for n in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
-                if n in hits:
-                    hits.remove(n)
-                    todo.append(n)
-        if len(group) > len(best):
-            best = group
-    if len(best) < 8:
-        return None
-    feet = max(y for _, y in best)
-    return sum(x for x, _ in best) // len(best), feet + 3
+    return largest_group(*read_rgb(png), FIGURES[kind])
 
 
 def main():
