@@ -667,7 +667,7 @@ void GameFlow::DropIntoRandomContainer(Ref<Item> item)
             ++live;
     if (live == 0 || !Exists(item))
         return;
-    Ref<StorageContainer> container;
+    Ref<StorageContainer> container = nullptr;
     for (int32_t i = 0, pick = PE::Random::Range(0, live); !container; ++i)
         if (Exists((*containers)[i]) && pick-- == 0)
             container = (*containers)[i];

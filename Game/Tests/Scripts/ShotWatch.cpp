@@ -50,7 +50,7 @@ private:
         // Impacts and blasts are pooled sounds too; only the muzzle's count here.
         auto effects = PE::Object::FindObjectsOfType<M::TimedSoundEffect>();
         int32_t flashes = 0;
-        Ref<M::TimedSoundEffect> first;
+        Ref<M::TimedSoundEffect> first = nullptr;
         for (int32_t i = 0; i < effects->GetLength(); ++i)
             if (brenic::Strings::ToUtf8((*effects)[i]->get_gameObject()->get_name()) == "Pistol Muzzle" && flashes++ == 0)
                 first = (*effects)[i];

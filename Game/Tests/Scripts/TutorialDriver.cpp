@@ -231,7 +231,7 @@ private:
     bool Aim(const Tap& tap)
     {
         Ref<M::HubScreen> hud = mode->hud;
-        Ref<M::UiButton> button;
+        Ref<M::UiButton> button = nullptr;
         switch (tap.target)
         {
         case Target::Guide:

@@ -314,7 +314,7 @@ TEST(StorageContainer, OneThatCarriesASoundSetSaysItsOpenedCueBesidesItsOpenSoun
         chest->presetContents = true;
         Ref<PE::GameObject> owner = chest->get_gameObject();
         chest->openSound = owner->AddComponent<PE::AudioSource>();
-        Ref<M::CharacterSoundSet> voice;
+        Ref<M::CharacterSoundSet> voice = nullptr;
         if (hasVoice)
         {
             voice = owner->AddComponent<M::CharacterSoundSet>();
