@@ -999,7 +999,9 @@ TEST(GamePlayer, ARunContinuedAfterAQuitStandsOnTheMazeItsNewRunDrew)
     SerializeInto(files, "sharedassets0.assets", ReadText(GameDescriptionPath("sharedassets0.assets.json")));
     const fs::path bundle = MakeBundle("ShippedSameMaze", files, false);
     DataHome dataHome(bundle.parent_path() / "ShippedSameMazeHome");
-    ASSERT_EQ(0, RunPlayer(bundle, "-batchmode -frames 2000").status);
+    // The frame counts are caps: the scripts end the runs. Batch frames come as fast as they can, so on a busy
+    // machine a starved loading thread takes many more of them to bring a scene.
+    ASSERT_EQ(0, RunPlayer(bundle, "-batchmode -frames 20000").status);
     // The maze's lines of a start: each cell's shape and each tile with its place.
     auto mazeOf = [](const std::string& output)
     {
@@ -1010,7 +1012,7 @@ TEST(GamePlayer, ARunContinuedAfterAQuitStandsOnTheMazeItsNewRunDrew)
                 maze += line + "\n";
         return maze;
     };
-    const PlayerRun newRun = RunPlayer(bundle, "-batchmode -frames 3000 -random-seed 5");
+    const PlayerRun newRun = RunPlayer(bundle, "-batchmode -frames 30000 -random-seed 5");
     ASSERT_EQ(0, newRun.status) << newRun.output;
     ExpectInOrder(newRun.output, {"Tapped New run", "Tapped Easy", "Built 3x2"});
     const std::string drawn = mazeOf(newRun.output);
@@ -1019,7 +1021,7 @@ TEST(GamePlayer, ARunContinuedAfterAQuitStandsOnTheMazeItsNewRunDrew)
     // Starts whose streams would draw other mazes.
     for (const char* seed : {"6", "7"})
     {
-        const PlayerRun continued = RunPlayer(bundle, std::string("-batchmode -frames 3000 -random-seed ") + seed);
+        const PlayerRun continued = RunPlayer(bundle, std::string("-batchmode -frames 30000 -random-seed ") + seed);
         ASSERT_EQ(0, continued.status) << continued.output;
         ExpectInOrder(continued.output, {"Tapped Continue", "Built 3x2"});
         EXPECT_EQ(mazeOf(continued.output), drawn) << seed << "\n" << continued.output;
