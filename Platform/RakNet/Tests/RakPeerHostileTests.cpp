@@ -181,8 +181,9 @@ bool HoldAfterFirstDatagram(void* userData)
 
 TEST(RakPeer, AHandshakeTrackedLaterThanTheClockReadsIsNotTimedOut)
 {
-    RakNet::RakPeer server, client;
+    // The hook's state outlives the peers: the server's service thread calls the hook until it stops.
     HoldAfterFirst hold;
+    RakNet::RakPeer server, client;
     ASSERT_TRUE(server.Startup(2, 0, "127.0.0.1"));
     ASSERT_TRUE(client.Startup(1, 0, "127.0.0.1"));
     server.SetMaximumIncomingConnections(2);
