@@ -38,6 +38,8 @@ public:
     // Binds 127.0.0.1 at port (0 picks one).
     bool Start(uint16_t port);
     uint16_t GetPort() const { return m_Peer.GetLocalPort(); }
+    // How long a silent connection is kept: for the connections made after the call.
+    void SetTimeoutTime(uint32_t milliseconds) { m_Peer.SetTimeoutTime(milliseconds); }
     // Handles what arrived; false once the service is done.
     bool Poll();
     // Polls every few milliseconds until done.

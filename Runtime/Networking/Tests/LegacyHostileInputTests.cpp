@@ -6,7 +6,10 @@
 #include "Runtime/Networking/Legacy/NetworkMessages.h"
 #include "Runtime/Networking/Legacy/NetworkView.h"
 #include "Runtime/Networking/Legacy/NetworkViewIDPacking.h"
+#include "Runtime/SceneGraph/GameObjects/DestroyObjects.h"
+#include "Runtime/SceneGraph/GameObjects/GameObject.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/SceneGraph/Transform/Transform.h"
 
 #include <gtest/gtest.h>
 
@@ -316,23 +319,39 @@ TEST(LegacyHostileInput, TheProxysGuidAndAnUnknownCallAreReported)
             entry.message == "no remote procedure call of that name" && (entry.mode & kLogModeError) != 0;
     EXPECT_TRUE(error);
 }
-// A server behind a proxy it cannot reach: every send to a player behind it goes to the proxy, says so
-// and reports its failure as the proxied path's.
-TEST(LegacyHostileInput, TheProxiedPathsReportTheirSendsAndFailures)
+// A server behind a proxy it cannot reach, with a player behind the proxy and one reached directly: every
+// send to the player behind it goes to the proxy, says so and reports its failure as the proxied path's.
+struct ProxiedServer
 {
-    Joined net;
-    NetworkManager& server = *net.server;
-    ASSERT_EQ(server.InitializeServer(4, 0, "127.0.0.1"), 0);
-    const RakNet::SystemAddress proxy = Loopback(9);
-    server.m_Nat.m_UseProxy = true;
-    server.m_Nat.m_ProxyAddress = proxy;
-    server.RegisterRPCName("Hello");
-    NetworkView* view = static_cast<NetworkView*>(
-        Object::CreateObjectOfType(NetworkView::GetClassTypeRecord(), 0, kMemBaseObject));
-    view->m_ViewID = NetworkViewID{0, 1, 1};
-    server.AddNetworkView(*view, true);
-
-    auto dispatch = [&](const RakNet::BitStream& message, const RakNet::SystemAddress& from)
+    ProxiedServer()
+    {
+        EXPECT_EQ(server.InitializeServer(4, 0, "127.0.0.1"), 0);
+        server.m_Nat.m_UseProxy = true;
+        server.m_Nat.m_ProxyAddress = proxy;
+        server.m_Nat.m_RelayPort = 4242;
+        gameObject = static_cast<GameObject*>(
+            Object::CreateObjectOfType(GameObject::GetClassTypeRecord(), 0, kMemBaseObject));
+        transform = static_cast<Transform*>(
+            Object::CreateObjectOfType(Transform::GetClassTypeRecord(), 0, kMemBaseObject));
+        transform->ResetDefaults();
+        gameObject->AddComponentInternal(transform);
+        view = static_cast<NetworkView*>(
+            Object::CreateObjectOfType(NetworkView::GetClassTypeRecord(), 0, kMemBaseObject));
+        gameObject->AddComponentInternal(view);
+        view->m_Observed = PPtr<Component>(transform->GetInstanceID());
+        view->m_ViewID = NetworkViewID{0, 1, 1};
+        server.AddNetworkView(*view, true);
+        RelayedJoin(behind);
+        RakNet::BitStream request;
+        WritePlayerSetupRequest(request);
+        Dispatch(request, direct);
+    }
+    ~ProxiedServer()
+    {
+        server.RemoveNetworkView(*view);
+        DestroyGameObjectHierarchy(*gameObject);
+    }
+    void Dispatch(const RakNet::BitStream& message, const RakNet::SystemAddress& from)
     {
         std::vector<uint8_t> bytes(message.GetData(), message.GetData() + message.GetNumberOfBytesUsed());
         RakNet::Packet packet;
@@ -341,17 +360,18 @@ TEST(LegacyHostileInput, TheProxiedPathsReportTheirSendsAndFailures)
         packet.data = bytes.data();
         packet.length = bytes.size();
         server.DispatchPacket(packet);
-    };
-    auto relayedJoin = [&](const RakNet::SystemAddress& client)
+    }
+    void RelayedJoin(const RakNet::SystemAddress& client)
     {
         RakNet::BitStream inner, forwarded;
         inner.Write(uint8_t(kIDPlayerSetupRequest));
         inner.Write(uint32_t(1));
         inner.Write(uint32_t(1));
         WriteForwarded(forwarded, client, inner);
-        dispatch(forwarded, proxy);
-    };
-    auto call = [&](int mode, int32_t target)
+        Dispatch(forwarded, proxy);
+    }
+    // The direct player's call to the view in the mode, for the target when one is named.
+    void Call(int mode, int32_t target)
     {
         RakNet::BitStream arguments, rpc;
         WritePackedViewID(arguments, view->m_ViewID);
@@ -362,25 +382,121 @@ TEST(LegacyHostileInput, TheProxiedPathsReportTheirSendsAndFailures)
             arguments.Write(uint32_t(target));
         }
         server.GetPeer().WriteRPC(rpc, "Hello", &arguments, true);
-        dispatch(rpc, Loopback(7));
-    };
+        Dispatch(rpc, direct);
+    }
+
+    Joined joined;
+    NetworkManager& server = *joined.server;
+    LogCapture& log = joined.log;
+    const RakNet::SystemAddress proxy = Loopback(9);
     const RakNet::SystemAddress behind = Loopback(40001);
-    relayedJoin(behind);
-    RakNet::BitStream direct;
-    WritePlayerSetupRequest(direct);
-    dispatch(direct, Loopback(7));
+    const RakNet::SystemAddress direct = Loopback(7);
+    GameObject* gameObject;
+    Transform* transform;
+    NetworkView* view;
+};
+
+TEST(LegacyHostileInput, TheProxiedCallsReportTheirSendsAndFailures)
+{
+    ProxiedServer net;
+    NetworkManager& server = net.server;
+    server.RegisterRPCName("Hello");
     ASSERT_EQ(server.GetPlayerCount(), 2);
     ASSERT_TRUE(server.GetPlayers()[0].relayed);
 
-    call(kRPCAll | kRPCBuffered, -1);
+    net.Call(kRPCAll | kRPCBuffered, -1);
     EXPECT_TRUE(net.log.Contains("Couldn't send RPC function 'Hello' through proxy\n"));
-    relayedJoin(Loopback(40002));
+    net.RelayedJoin(Loopback(40002));
     EXPECT_TRUE(net.log.Contains("Couldn't send buffered RPCs to proxied client"));
-    call(kRPCSpecificPlayer, 1);
+    net.Call(kRPCSpecificPlayer, 1);
     EXPECT_TRUE(
-        net.log.Contains("Server sending proxied relay specific target RPC 'Hello' to " + Text(behind)));
+        net.log.Contains("Server sending proxied relay specific target RPC 'Hello' to " + Text(net.behind)));
     EXPECT_TRUE(net.log.Contains("Couldn't relay RPC call 'Hello'"));
-    server.RemoveNetworkView(*view);
-    Object::DestroyAndFree(view);
+}
+
+// A player leaves by the notice of the path it came by: the proxy's for a player behind it, the peer's for
+// one connected directly. Either notice naming the other kind of player removes nobody.
+TEST(LegacyHostileInput, APlayerLeavesOnlyByTheNoticeOfItsOwnPath)
+{
+    ProxiedServer net;
+    ASSERT_EQ(net.server.GetPlayerCount(), 2);
+    const struct
+    {
+        bool throughProxy;
+        RakNet::SystemAddress address;
+        // The player index that goes, -1 for none.
+        int32_t gone;
+    } cases[] = {
+        {true, net.direct, -1},
+        {false, net.behind, -1},
+        {true, net.behind, 1},
+        {false, net.direct, 2},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(std::to_string(entry.throughProxy) + Text(entry.address));
+        net.log.Clear();
+        const int32_t before = net.server.GetPlayerCount();
+        RakNet::BitStream notice, forwarded;
+        notice.Write(uint8_t(RakNet::ID_DISCONNECTION_NOTIFICATION));
+        if (entry.throughProxy)
+        {
+            WriteForwarded(forwarded, entry.address, notice);
+            net.Dispatch(forwarded, net.proxy);
+        }
+        else
+            net.Dispatch(notice, entry.address);
+        if (entry.gone < 0)
+        {
+            EXPECT_EQ(net.server.GetPlayerCount(), before);
+            EXPECT_TRUE(
+                net.log.Contains("A client which was not in the connected player list disconnected. ???"));
+            continue;
+        }
+        EXPECT_EQ(net.server.GetPlayerCount(), before - 1);
+        EXPECT_EQ(net.server.GetPlayer(entry.gone), nullptr);
+        EXPECT_FALSE(Mentions(net.log, "not in the connected player list"));
+    }
+}
+
+double s_StateNow = 0.0;
+double StateNow()
+{
+    return s_StateNow;
+}
+
+// The full state and then an update of a view that moved: the player behind the proxy is sent each through
+// the proxy with the proxied path's lines, the direct one directly with the plain failures.
+TEST(LegacyHostileInput, TheProxiedStateSendsReportTheirSendsAndFailures)
+{
+    ProxiedServer net;
+    NetworkManager& server = net.server;
+    ASSERT_EQ(server.GetPlayerCount(), 2);
+    server.SetClockForTests(&StateNow);
+    const std::string destination = "through proxy, destination is " + Text(net.behind);
+    const struct
+    {
+        const char* sending;
+        const char* relayedFailure;
+        const char* directFailure;
+    } passes[] = {
+        {"Sending initial state relay message ", "Failed to send relayed initial update",
+         "Failed to send initial update"},
+        {"Sending state update relay message ", "Failed to send relayed state update",
+         "Failed to send state update"},
+    };
+    for (const auto& pass : passes)
+    {
+        SCOPED_TRACE(pass.sending);
+        net.log.Clear();
+        s_StateNow += 1.0;
+        net.transform->SetLocalPosition(Vector3f(s_StateNow, 0.0f, 0.0f));
+        server.SendStates();
+        EXPECT_EQ(net.log.Count(pass.sending + destination), 1);
+        EXPECT_EQ(net.log.Count(pass.relayedFailure), 1);
+        EXPECT_EQ(net.log.Count(pass.directFailure), 1);
+        // Only the player behind the proxy is sent through it.
+        EXPECT_FALSE(Mentions(net.log, Text(net.direct)));
+    }
 }
 } // namespace LegacyHostileInputTests

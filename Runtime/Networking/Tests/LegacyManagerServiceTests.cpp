@@ -330,6 +330,63 @@ TEST(LegacyManagerServices, APunchThroughThisClientAskedForMakesTheTargetItsServ
     }
 }
 
+// The facilitator's failures of a punch-through: one for the side that asked counts only from the
+// facilitator while this side's request is pending, and ends it; one for the side that was asked to, only
+// from the facilitator. Anything else is the unhandled-message error and leaves what was asked for.
+TEST(LegacyManagerServices, PunchThroughFailuresCountOnlyFromTheFacilitatorForARequestPending)
+{
+    const RakNet::SystemAddress facilitator = ServiceLoopback(50005);
+    const RakNet::SystemAddress stranger = ServiceLoopback(50007);
+    const struct
+    {
+        uint8_t id;
+        // 73 only: the failure is of the side that asked.
+        bool asked;
+        RakNet::SystemAddress from;
+        bool pending;
+        // Empty: not taken.
+        const char* line;
+    } cases[] = {
+        {RakNet::ID_NAT_TARGET_NOT_CONNECTED, true, facilitator, true,
+         "NAT target 77 not connected to NAT facilitator 127.0.0.1|50005\n"},
+        {RakNet::ID_NAT_TARGET_NOT_CONNECTED, true, facilitator, false, ""},
+        {RakNet::ID_NAT_TARGET_NOT_CONNECTED, true, stranger, true, ""},
+        {RakNet::ID_NAT_TARGET_CONNECTION_LOST, true, facilitator, true, "Connection to target 77 lost\n"},
+        {RakNet::ID_NAT_TARGET_CONNECTION_LOST, true, facilitator, false, ""},
+        {RakNet::ID_NAT_TARGET_CONNECTION_LOST, true, stranger, true, ""},
+        {RakNet::ID_NAT_PUNCHTHROUGH_FAILED, true, facilitator, true,
+         "Initiating NAT punchthrough attempt to target 77 failed\n"},
+        {RakNet::ID_NAT_PUNCHTHROUGH_FAILED, true, facilitator, false, ""},
+        {RakNet::ID_NAT_PUNCHTHROUGH_FAILED, true, stranger, true, ""},
+        {RakNet::ID_NAT_PUNCHTHROUGH_FAILED, false, facilitator, false,
+         "Receiving NAT punchthrough attempt from target 77 failed\n"},
+        {RakNet::ID_NAT_PUNCHTHROUGH_FAILED, false, stranger, false, ""},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(std::to_string(entry.id) + (entry.asked ? " asked " : " ") +
+                     NetworkManager::AddressText(entry.from).c_str() + (entry.pending ? " pending" : ""));
+        ServiceManagers net(1, 2);
+        NetworkManager& manager = net[0];
+        manager.m_Nat.m_Facilitator = facilitator;
+        manager.m_Nat.m_PunchthroughPending = entry.pending;
+        RakNet::BitStream message;
+        message.Write(entry.id);
+        if (entry.id == RakNet::ID_NAT_PUNCHTHROUGH_FAILED)
+            message.Write(entry.asked);
+        message.Write(uint64_t(77));
+        std::vector<uint8_t> bytes(message.GetData(), message.GetData() + message.GetNumberOfBytesUsed());
+        LogCapture log;
+        manager.DispatchPacket(ServicePacket(bytes, entry.from));
+        const bool taken = entry.line[0] != '\0';
+        EXPECT_EQ(log.Contains("Unhandled message " + std::to_string(entry.id) + " from " +
+                               NetworkManager::AddressText(entry.from).c_str()),
+                  !taken);
+        EXPECT_TRUE(!taken || log.Contains(entry.line)) << entry.line;
+        EXPECT_EQ(manager.m_Nat.m_PunchthroughPending, entry.pending && !(taken && entry.asked));
+    }
+}
+
 TEST(LegacyManagerServices, NoticesFromTheFacilitatorProxyAndTesterAreTheirsNotAPlayers)
 {
     const RakNet::SystemAddress facilitator = ServiceLoopback(50005);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <enet/enet.h>
+
 #include <arpa/inet.h>
 #include <chrono>
 #include <functional>
@@ -32,9 +34,9 @@ class MasterServerBounds : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(master.Start(0)); }
 
-    bool PollUntil(const std::function<bool()>& done)
+    bool PollUntil(const std::function<bool()>& done, int turns = kTurns)
     {
-        for (int turn = 0; turn < kTurns; ++turn)
+        for (int turn = 0; turn < turns; ++turn)
         {
             master.Poll();
             for (auto& host : hosts)
@@ -51,7 +53,8 @@ protected:
         return false;
     }
 
-    Host& Connect()
+    // A host connected to the master server within the turns.
+    Host& Connect(int turns = kTurns)
     {
         hosts.push_back(std::make_unique<Host>());
         Host& host = *hosts.back();
@@ -59,7 +62,7 @@ protected:
         EXPECT_TRUE(host.peer.Startup(1, 0, "127.0.0.1"));
         EXPECT_TRUE(host.peer.Connect("127.0.0.1", master.GetPort(), "", 0));
         const int seen = master.GetConnectionsSeen();
-        EXPECT_TRUE(PollUntil([&] { return master.GetConnectionsSeen() > seen; }));
+        EXPECT_TRUE(PollUntil([&] { return master.GetConnectionsSeen() > seen; }, turns));
         return host;
     }
 
@@ -143,16 +146,48 @@ TEST_F(MasterServerBounds, AReplyHoldsTheRowsThatFitOneMessage)
 
 TEST_F(MasterServerBounds, AHostsRowsGoWhenItDisconnectsOrIsLost)
 {
+    // A host that falls silent is given up after two seconds.
+    master.SetTimeoutTime(2000);
     Host& leaving = Connect();
     Register(leaving, 3, 10);
+    Host& silent = Connect();
+    Register(silent, 2, 10);
     Host& staying = Connect();
     Register(staying, 1, 10);
-    ASSERT_EQ(master.GetRowCount("Bounds"), 4u);
+    ASSERT_EQ(master.GetRowCount("Bounds"), 6u);
     leaving.peer.CloseConnection(leaving.master, true);
+    EXPECT_TRUE(PollUntil([&] { return master.GetRowCount("Bounds") == 3u; }));
+
+    // One that forgets the connection without a word stops refreshing it: its rows go with the time-out.
+    silent.peer.CloseConnection(silent.master, false);
     EXPECT_TRUE(PollUntil([&] { return master.GetRowCount("Bounds") == 1u; }));
 
     // One that shuts its peer down goes too.
     staying.peer.Shutdown();
     EXPECT_TRUE(PollUntil([&] { return master.GetRowCount("Bounds") == 0u; }));
+}
+// 300 handshakes from one socket at 127.0.0.2 that never go on: a host that comes right after them is let
+// in and registered as quickly as without them.
+TEST_F(MasterServerBounds, AConnectFloodFromOneAddressDoesNotHoldAHostOut)
+{
+    ENetAddress from;
+    ASSERT_EQ(enet_address_set_host_ip(&from, "127.0.0.2"), 0);
+    from.port = 0;
+    ENetHost* flood = enet_host_create(&from, 300, 4, 0, 0);
+    ASSERT_NE(flood, nullptr);
+    ENetAddress target;
+    enet_address_set_host_ip(&target, "127.0.0.1");
+    target.port = master.GetPort();
+    for (int i = 0; i < 300; ++i)
+        ASSERT_NE(enet_host_connect(flood, &target, 4, 0), nullptr);
+    enet_host_flush(flood);
+    // Let the master server take the whole flood in before the host comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    // About a second of turns on an idle machine; without room kept free the host would wait out the flood.
+    Host& host = Connect(500);
+    Register(host, 1, 10);
+    EXPECT_EQ(master.GetRowCount("Bounds"), 1u);
+    enet_host_destroy(flood);
 }
 } // namespace MasterServerBoundsTests
