@@ -165,6 +165,82 @@ TEST(RakPeer, AMessagePastTheSizeLimitIsRefusedAndOneAtItArrives)
     server.DeallocatePacket(packet);
 }
 
+// A sender that does not keep to the limit, speaking the transport itself: a message at the limit is
+// taken, and the first fragment of one past it is refused, so that nothing is set aside for the rest of
+// it and the sender never hears its fragments acknowledged.
+TEST(RakPeer, AMessagePastTheSizeLimitFromARawSenderIsNeverTaken)
+{
+    RakNet::RakPeer server;
+    ASSERT_TRUE(server.Startup(2, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(2);
+    ENetAddress local;
+    ASSERT_EQ(enet_address_set_host_ip(&local, "127.0.0.1"), 0);
+    local.port = 0;
+    ENetHost* sender = enet_host_create(&local, 1, 4, 0, 0);
+    ASSERT_NE(sender, nullptr);
+    ENetAddress target = local;
+    target.port = server.GetLocalPort();
+    ENetPeer* peer = enet_host_connect(sender, &target, 4, 0);
+    ASSERT_NE(peer, nullptr);
+    // Its own time-out out of the way: unanswered fragments are what the case looks at.
+    enet_peer_timeout(peer, 0, 600000, 600000);
+    auto service = [&]
+    {
+        ENetEvent event;
+        while (enet_host_service(sender, &event, 0) > 0)
+            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+    };
+    for (int turn = 0; turn < kPatientTurns && peer->state != ENET_PEER_STATE_CONNECTED; ++turn)
+    {
+        service();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(peer->state, ENET_PEER_STATE_CONNECTED);
+    // The peer's handshake on its control channel: a GUID and an empty password.
+    const uint8_t request[] = {1, 0, 0, 0, 0, 0, 0, 0, 42, 0, 0, 0, 0};
+    enet_peer_send(peer, 3, enet_packet_create(request, sizeof request, ENET_PACKET_FLAG_RELIABLE));
+    auto send = [&](uint8_t id, size_t size)
+    {
+        std::vector<uint8_t> bytes(size, 7);
+        bytes[0] = id;
+        enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+    };
+    auto take = [&](uint8_t id, int turns)
+    {
+        for (int turn = 0; turn < turns; ++turn)
+        {
+            service();
+            while (RakNet::Packet* packet = server.Receive())
+            {
+                const bool found = packet->length > 0 && packet->data[0] == id;
+                const size_t length = packet->length;
+                server.DeallocatePacket(packet);
+                if (found)
+                    return length;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return size_t(0);
+    };
+    ASSERT_NE(take(RakNet::ID_NEW_INCOMING_CONNECTION, kPatientTurns), 0u);
+    send(200, RakNet::kMaximumMessageSize);
+    EXPECT_EQ(take(200, kPatientTurns), RakNet::kMaximumMessageSize);
+    // Every fragment of it is acknowledged in the end.
+    for (int turn = 0; turn < kPatientTurns && !enet_list_empty(&peer->sentReliableCommands); ++turn)
+    {
+        service();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(enet_list_empty(&peer->sentReliableCommands));
+
+    send(201, RakNet::kMaximumMessageSize + 1);
+    EXPECT_EQ(take(201, 500), 0u);
+    EXPECT_FALSE(enet_list_empty(&peer->sentReliableCommands));
+    enet_peer_reset(peer);
+    enet_host_destroy(sender);
+}
+
 // The server takes a handshake's first datagram and holds back the rest until its clock is set back, so
 // the handshake it tracks started later than the clock now reads: it is not due, and goes on.
 struct HoldAfterFirst
