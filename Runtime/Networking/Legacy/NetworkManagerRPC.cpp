@@ -224,7 +224,6 @@ bool NetworkManager::SendRPC(NetworkView& view, const char* name, int mode, int3
     const int kind = mode % 4;
     RakNet::BitStream stream;
     WritePackedViewID(stream, view.GetViewID());
-    const size_t header = stream.GetNumberOfBitsUsed();
     stream.WriteField(uint32_t(mode), kModeBits);
     // A server reaches the target itself; a client names it for the server to relay, unless the target is
     // the server, which runs it.
@@ -239,7 +238,6 @@ bool NetworkManager::SendRPC(NetworkView& view, const char* name, int mode, int3
     const size_t argumentsStart = stream.GetNumberOfBitsUsed();
     if (arguments != nullptr)
         stream.WriteBits(arguments->GetData(), arguments->GetNumberOfBitsUsed(), false);
-    (void)header;
 
     bool sent = true;
     if (!toSelf)
@@ -256,7 +254,7 @@ bool NetworkManager::SendRPC(NetworkView& view, const char* name, int mode, int3
             else
                 RelayOrBufferRPC(name, mode, view.GetViewID(), view.GetGroup(), 0, GetOwnAddress(), stream);
         }
-        else if (kind != kRPCServer || !IsServer())
+        else
         {
             sent = m_Peer->RPC(name, &stream, RakNet::HIGH_PRIORITY, RakNet::RELIABLE_ORDERED, 0, m_ServerAddress,
                                false, true);
