@@ -1,5 +1,6 @@
 #include "Platform/RakNet/NatPunchthroughClient.h"
 #include "Platform/RakNet/RakPeer.h"
+#include "Platform/RakNet/Tests/HandshakeFlood.h"
 
 #include <gtest/gtest.h>
 
@@ -122,19 +123,8 @@ TEST(RakPeer, AConnectFloodFromOneAddressLocksNobodyOut)
         ASSERT_TRUE(server.Startup(2, 0, "127.0.0.1"));
         server.SetMaximumIncomingConnections(2);
 
-        ENetAddress flooder;
-        ASSERT_EQ(enet_address_set_host_ip(&flooder, "127.0.0.2"), 0);
-        flooder.port = 0;
-        ENetHost* flood = enet_host_create(&flooder, 300, 4, 0, 0);
-        ASSERT_NE(flood, nullptr);
-        ENetAddress target;
-        enet_address_set_host_ip(&target, "127.0.0.1");
-        target.port = server.GetLocalPort();
-        for (int i = 0; i < 300; ++i)
-            ASSERT_NE(enet_host_connect(flood, &target, 4, 0), nullptr);
-        enet_host_flush(flood);
-        // Let the server take the whole flood in before the client comes.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        HandshakeFlood flood;
+        ASSERT_TRUE(flood.Start(server.GetLocalPort()));
 
         RakNet::RakPeer client;
         ASSERT_TRUE(client.Startup(1, 0, entry.clientAddress));
@@ -143,7 +133,6 @@ TEST(RakPeer, AConnectFloodFromOneAddressLocksNobodyOut)
         // At once: a second of turns on an idle machine. At the flooding address: once the 300 ms time-out
         // has passed, where the transport's own would have held the flood for half a minute.
         EXPECT_TRUE(Accepted(client, entry.timeoutMs >= 1000 ? 500 : 2500, &turns)) << turns;
-        enet_host_destroy(flood);
     }
 }
 

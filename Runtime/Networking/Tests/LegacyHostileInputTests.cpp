@@ -1,6 +1,7 @@
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/NatPunchthroughClient.h"
 #include "Platform/RakNet/RakPeer.h"
+#include "Platform/RakNet/Tests/HandshakeFlood.h"
 #include "Runtime/Core/Testing/LogCapture.h"
 #include "Runtime/Networking/Legacy/NetworkManager.h"
 #include "Runtime/Networking/Legacy/NetworkMessages.h"
@@ -12,8 +13,6 @@
 #include "Runtime/SceneGraph/Transform/Transform.h"
 
 #include <gtest/gtest.h>
-
-#include <enet/enet.h>
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -249,25 +248,14 @@ TEST(LegacyHostileInput, AConnectFloodFromOneAddressDoesNotHoldAClientOut)
 {
     Joined net;
     ASSERT_EQ(net.server->InitializeServer(2, 0, "127.0.0.1"), 0);
-    ENetAddress from;
-    ASSERT_EQ(enet_address_set_host_ip(&from, "127.0.0.2"), 0);
-    from.port = 0;
-    ENetHost* flood = enet_host_create(&from, 300, 4, 0, 0);
-    ASSERT_NE(flood, nullptr);
-    ENetAddress target;
-    enet_address_set_host_ip(&target, "127.0.0.1");
-    target.port = net.server->GetLocalPort();
-    for (int i = 0; i < 300; ++i)
-        ASSERT_NE(enet_host_connect(flood, &target, 4, 0), nullptr);
-    enet_host_flush(flood);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    HandshakeFlood flood;
+    ASSERT_TRUE(flood.Start(net.server->GetLocalPort()));
 
     ASSERT_EQ(net.client->Connect("127.0.0.1", net.server->GetLocalPort(), "", "127.0.0.1"), 0);
     // About a second on an idle machine; without room kept free the client would wait out the flood.
     const int turns = net.PumpUntil([&] { return net.client->IsClient(); }, 500);
     EXPECT_GE(turns, 0);
     EXPECT_EQ(net.server->GetPlayerCount(), 1);
-    enet_host_destroy(flood);
 }
 
 // A client answering the server as its one target: the server runs the call instead of relaying it to

@@ -1,11 +1,10 @@
 #include "Platform/RakNet/BitStream.h"
 #include "Platform/RakNet/LightweightDatabase.h"
 #include "Platform/RakNet/RakPeer.h"
+#include "Platform/RakNet/Tests/HandshakeFlood.h"
 #include "Tools/MasterServer/MasterServer.h"
 
 #include <gtest/gtest.h>
-
-#include <enet/enet.h>
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -170,24 +169,11 @@ TEST_F(MasterServerBounds, AHostsRowsGoWhenItDisconnectsOrIsLost)
 // in and registered as quickly as without them.
 TEST_F(MasterServerBounds, AConnectFloodFromOneAddressDoesNotHoldAHostOut)
 {
-    ENetAddress from;
-    ASSERT_EQ(enet_address_set_host_ip(&from, "127.0.0.2"), 0);
-    from.port = 0;
-    ENetHost* flood = enet_host_create(&from, 300, 4, 0, 0);
-    ASSERT_NE(flood, nullptr);
-    ENetAddress target;
-    enet_address_set_host_ip(&target, "127.0.0.1");
-    target.port = master.GetPort();
-    for (int i = 0; i < 300; ++i)
-        ASSERT_NE(enet_host_connect(flood, &target, 4, 0), nullptr);
-    enet_host_flush(flood);
-    // Let the master server take the whole flood in before the host comes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-
+    HandshakeFlood flood;
+    ASSERT_TRUE(flood.Start(master.GetPort()));
     // About a second of turns on an idle machine; without room kept free the host would wait out the flood.
     Host& host = Connect(500);
     Register(host, 1, 10);
     EXPECT_EQ(master.GetRowCount("Bounds"), 1u);
-    enet_host_destroy(flood);
 }
 } // namespace MasterServerBoundsTests
