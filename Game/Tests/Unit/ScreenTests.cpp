@@ -121,10 +121,11 @@ struct ItemRow
     int32_t kind;
 };
 
-// Objects of one case; destroyed at its end, newest first.
+// Objects of one case; destroyed at its end, newest first. Held where the collector looks: a case may
+// destroy one of them, and then nothing else keeps its wrapper alive until the check at the end.
 struct Kit
 {
-    std::vector<Ref<PE::GameObject>> made;
+    brenic::HeldRefs<PE::GameObject> made;
     Ref<PE::GameObject> holder;
 
     Kit()
@@ -134,9 +135,9 @@ struct Kit
     }
     ~Kit()
     {
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            if (PE::Object::op_Implicit(*it))
-                PE::Object::DestroyImmediate(*it);
+        for (size_t i = made.size(); i-- > 0;)
+            if (PE::Object::op_Implicit(made[i]))
+                PE::Object::DestroyImmediate(made[i]);
     }
     Ref<PE::GameObject> Object(const char* name)
     {
