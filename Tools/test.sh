@@ -173,11 +173,7 @@ run_gc_stress() {
     local logs
     logs=$(mktemp -d)
     echo "share $gc_share of $gc_shares"
-    # Known faults, open: under the stress the trade screen's gone-item case ends its process and the
-    # playlist's fade after its play length finds the player stopped; both run in the Release and sanitized
-    # stages.
     printf '%s\n' "${managed_test_programs[@]}" | PLIMO_GC_STRESS=3 \
-        GTEST_FILTER='-GameScreens.TradeCountsAGoneItemAsNothing:PlaylistMusicPlayer.AutoAdvanceFadesOutAfterThePlayLengthCountedAcrossLoops' \
         GTEST_TOTAL_SHARDS="$gc_shares" GTEST_SHARD_INDEX="$gc_share" \
         xargs -P "$jobs" -I{} bash -c 'log="$2/$(basename "$0").log"
             if "$1/$0" --gtest_shuffle --gtest_random_seed="$3" > "$log" 2>&1; then

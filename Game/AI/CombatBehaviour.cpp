@@ -112,8 +112,9 @@ void CombatBehaviour::Attach(Ref<NpcUnit> unit_)
 
     if (aggression > 0.5f)
     {
+        // An unarmed unit draws as a close fighter does: it has nothing to shoot with.
         Ref<Weapon> weapon = self->GetCurrentWeapon();
-        if (!weapon->melee && PE::Random::get_value() < rangedTacticChance)
+        if (Exists(weapon) && !weapon->melee && PE::Random::get_value() < rangedTacticChance)
             tactic = rangedTactic;
         else
             tactic = PE::Random::get_value() > aggression ? alternativeTactic : mainTactic;
@@ -161,7 +162,9 @@ void CombatBehaviour::OnTurn(Ref<NpcUnit>)
     Ref<NpcCharacter> self = Self();
     self->TickEffects();
     Ref<Character> player_ = get_Player();
-    if (!ShouldEngage() || !tactic->BeginTurn(Ref<Character>(self), player_))
+    // Every tactic plans with the weapon; an unarmed unit may still heal or throw, then ends its turn.
+    const bool armed = Exists(self->GetCurrentWeapon());
+    if (!ShouldEngage() || (armed && !tactic->BeginTurn(Ref<Character>(self), player_)))
     {
         if (IsPlayerWithinEngageRange())
             self->TurnTowards(player_->get_Position());
@@ -255,7 +258,7 @@ bool CombatBehaviour::TryThrow()
 void CombatBehaviour::Act()
 {
     Ref<NpcCharacter> self = Self();
-    if (!tactic->Decide(Ref<Character>(self), get_Player(), actionPoints))
+    if (!Exists(self->GetCurrentWeapon()) || !tactic->Decide(Ref<Character>(self), get_Player(), actionPoints))
         EndTurnActions();
 }
 
@@ -354,7 +357,7 @@ bool CombatBehaviour::Attack(Ref<Character> attacked)
 {
     Ref<NpcCharacter> self = Self();
     Ref<Weapon> weapon = self->GetCurrentWeapon();
-    if (actionPoints < weapon->actionCost)
+    if (!Exists(weapon) || actionPoints < weapon->actionCost)
         return false;
     const float hitChance = weapon->GetHitChance(attacked, self->get_Position(), self->GetSkill());
     actionPoints -= weapon->actionCost;

@@ -94,8 +94,10 @@ Vector3 CoverTactic::GetAlliesGatherPoint(Ref<Character> character, Ref<Characte
     for (int32_t i = 0; i < allies->get_Count(); ++i)
     {
         Ref<Character> ally = allies->get_Item(i);
+        // An unarmed ally reaches nothing from where it stands.
+        Ref<Weapon> allyWeapon = ally->GetCurrentWeapon();
         if (VectorUtil::IsOutOfRangeXZ(ally->get_Position(), target->get_Position(),
-                                       ally->GetCurrentWeapon()->range))
+                                       Exists(allyWeapon) ? allyWeapon->range : 0.0f))
         {
             sum = Vector3::op_Addition(sum, ally->get_Position());
             ++count;

@@ -223,7 +223,8 @@ bool SquadTactics::PlanAdvance(Ref<Character> member, int32_t steps, Ref<PointLi
         const Vector3 point = path->get_Item(i);
         const float value = HitValue(member, point);
         float danger = 0.0f;
-        if (VectorUtil::IsWithinRangeXZ(point, threatPosition, threatWeapon->range))
+        // An unarmed threat endangers no point.
+        if (Exists(threatWeapon) && VectorUtil::IsWithinRangeXZ(point, threatPosition, threatWeapon->range))
             danger = threatWeapon->GetHitChanceThrough(nullptr, threatPosition, point, threat->GetSkill());
         if (!(value > current && value > danger && !IsCrowded(member, point, spacing)))
             return out->get_Count() != 0;

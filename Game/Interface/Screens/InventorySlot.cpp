@@ -29,12 +29,14 @@ void InventorySlot::ShowItem(Ref<Item> item, bool marked)
 void InventorySlot::SetEmpty(bool empty)
 {
     set_Selected(empty);
-    // A slot whose item went keeps none of its name, count or icon.
+    // A slot whose item went keeps none of its name, count or icon, and takes touches no more; its
+    // background keeps the unchosen colour, so that it reads as empty rather than as the choice.
     if (Ref<UiItemSlotVisual> content = get_Content(); empty && PE::Object::op_Implicit(content))
     {
         content->SetName(brenic::Strings::Empty());
         content->SetIcon(nullptr);
         content->SetCountText(brenic::Strings::Empty());
+        content->SetChosen(false);
     }
 }
 

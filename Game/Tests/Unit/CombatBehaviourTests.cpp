@@ -323,6 +323,28 @@ TEST(CombatBehaviour, TheUrgeToThrowGrowsWhileThePlayerKeepsToOneSpotAndNoAllyIs
     EXPECT_EQ(enemy.behaviour->actionPoints, enemy.behaviour->GetTurnActionPoints()) << "nothing was spent";
 }
 
+// A unit left with no weapon (none carried, no default one) must not throw: it draws as a close fighter,
+// asks no tactic, makes no attack and hands its turn on.
+TEST(CombatBehaviour, AnUnarmedUnitDrawsAsACloseFighterAndEndsItsTurnWithoutAnAttack)
+{
+    Enemy enemy;
+    PE::Object::DestroyImmediate(enemy.weapon);
+    enemy.character->weapon = nullptr;
+    enemy.behaviour->aggression = 0.8f;
+    enemy.behaviour->rangedTacticChance = 1.0f;
+    SeedWhere([](float a, float) { return a > 0.8f; });
+    EXPECT_EQ(RaisedName([&] { enemy.Attach(); }), "");
+    ASSERT_FALSE(PE::Object::op_Implicit(enemy.character->GetCurrentWeapon()));
+    EXPECT_EQ(enemy.behaviour->Tactic(), Ref<CommandBrain>(enemy.alternativeTactic)) << "no ranged draw";
+    Ref<Marrowtide::TurnToken> token = brenic::New<Marrowtide::TurnToken>();
+    EXPECT_EQ(RaisedName([&] { token->Give(enemy.unit); }), "");
+    for (int frame = 0; frame < 60 && static_cast<bool>(enemy.unit->get_Turn()); ++frame)
+        RunFrames(1);
+    EXPECT_FALSE(static_cast<bool>(enemy.unit->get_Turn())) << "the turn was handed on";
+    EXPECT_EQ(enemy.alternativeTactic->asked, 0);
+    EXPECT_EQ(RaisedName([&] { EXPECT_FALSE(enemy.behaviour->Attack(enemy.player)); }), "");
+}
+
 TEST(CombatBehaviour, AfterAnAttackItActsAQuarterSecondLaterAndNotAtAllOnceThePlayerIsDead)
 {
     Enemy enemy;

@@ -3,6 +3,7 @@
 #include "Game/Tests/Unit/GameTestEngine.h"
 #include "Game/Tests/Unit/ToneClip.h"
 #include "Managed/PlimoEngine/Audio/AudioComponents.h"
+#include "Platform/Brenic/Testing/HeldRefs.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,14 @@ namespace GamePlaylistMusicTests
 {
 using GameTestClips::ToneClip;
 
+// The collector does not see a std::vector's buffer: the tracks, which nothing else holds while the pool
+// is put together, and the objects, which the case may destroy, are held where it looks.
 struct Pool
 {
-    std::vector<Ref<PE::GameObject>> made;
+    brenic::HeldRefs<PE::GameObject> made;
     Ref<M::PlaylistMusicPlayer> player;
 
-    Pool(int sources, const std::vector<Ref<M::MusicTrack>>& tracks)
+    Pool(int sources, const brenic::HeldRefs<M::MusicTrack>& tracks)
     {
         made.push_back(NewObject("Playlist"));
         Ref<PE::GameObject> holder = made.back();
@@ -47,8 +50,8 @@ struct Pool
     }
     ~Pool()
     {
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            PE::Object::DestroyImmediate(*it);
+        for (size_t i = made.size(); i-- > 0;)
+            PE::Object::DestroyImmediate(made[i]);
     }
 };
 

@@ -16,6 +16,7 @@
 #include "Game/Interface/Screens/ScreenTexts.h"
 #include "Game/Interface/Screens/TradeScreen.h"
 #include "Game/Interface/Screens/TransferScreen.h"
+#include "Game/Interface/SliceMeshFactory.h"
 #include "Game/Interface/StatsWidget.h"
 #include "Game/Interface/TextLabel.h"
 #include "Game/Interface/TextPanel.h"
@@ -26,6 +27,7 @@
 #include "Game/Interface/UiPageNavigator.h"
 #include "Game/Interface/UiSlider.h"
 #include "Game/Interface/UiTouch.h"
+#include "Game/Interface/UiVisualLink.h"
 #include "Game/Items/Item.h"
 #include "Game/Tests/Scripts/ButtonTap.h"
 #include "Game/Tests/Unit/GameTestEngine.h"
@@ -121,10 +123,11 @@ struct ItemRow
     int32_t kind;
 };
 
-// Objects of one case; destroyed at its end, newest first.
+// Objects of one case; destroyed at its end, newest first. Held where the collector looks: a case may
+// destroy one of them, and then nothing else keeps its wrapper alive until the check at the end.
 struct Kit
 {
-    std::vector<Ref<PE::GameObject>> made;
+    brenic::HeldRefs<PE::GameObject> made;
     Ref<PE::GameObject> holder;
 
     Kit()
@@ -134,9 +137,9 @@ struct Kit
     }
     ~Kit()
     {
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            if (PE::Object::op_Implicit(*it))
-                PE::Object::DestroyImmediate(*it);
+        for (size_t i = made.size(); i-- > 0;)
+            if (PE::Object::op_Implicit(made[i]))
+                PE::Object::DestroyImmediate(made[i]);
     }
     Ref<PE::GameObject> Object(const char* name)
     {
@@ -391,12 +394,19 @@ TEST(GameScreens, SlotMarkerFollowsMarkAndEmptiness)
     Ref<M::InventorySlot> slot = kit.Slot("Slot");
     Ref<M::UiItemSlotVisual> content = slot->get_Content();
     content->marker = kit.Object("Marker")->AddComponent<M::UiElement>();
+    Ref<PE::GameObject> back = kit.Object("Back");
+    back->AddComponent<M::PanelMesh>()->SetMesh(M::SliceMeshFactory::CreateQuad());
+    content->background = back->AddComponent<M::UiVisualLink>();
+    content->normalColor = PE::Color::New(0.5f, 0.3f, 0.1f, 1.0f);
+    content->selectedColor = PE::Color::New(1.0f, 0.8f, 0.0f, 1.0f);
     slot->SetShown(true);
     Ref<ItemList> items = kit.Items({{"Knife", false, 1, 1, 1.0f, 1}, {"Shells", true, 4, 1, 0.1f, 0}});
     slot->ShowItem(items->get_Item(0), true);
     EXPECT_TRUE(content->marker->IsShown());
     slot->SetEmpty(true);
     EXPECT_FALSE(content->marker->IsShown()) << "an empty slot is selected";
+    EXPECT_TRUE(slot->get_Selected()) << "and takes no touch";
+    EXPECT_EQ(content->background->get_Color().g, 0.3f) << "but it reads as empty, not as the choice";
     slot->SetEmpty(false);
     EXPECT_TRUE(content->marker->IsShown());
     slot->ShowItem(items->get_Item(1), false);
