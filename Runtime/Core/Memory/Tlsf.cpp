@@ -130,7 +130,9 @@ size_t ControlBytes(unsigned flCount)
     return sizeof(Control) + size_t(flCount) * kSlCount * sizeof(Block*);
 }
 
-void InsertFree(Control* control, Block* block)
+// The list helpers are forced inline: each is a handful of loads and stores, and as calls they took a
+// fifth of an allocate-and-free pair.
+[[gnu::always_inline]] inline void InsertFree(Control* control, Block* block)
 {
     const Index index = MapInsert(block->Size());
     Block*& head = Heads(control)[index.fl * kSlCount + index.sl];
@@ -144,7 +146,7 @@ void InsertFree(Control* control, Block* block)
     control->flBitmap |= uint64_t(1) << index.fl;
 }
 
-void RemoveFree(Control* control, Block* block)
+[[gnu::always_inline]] inline void RemoveFree(Control* control, Block* block)
 {
     const Index index = MapInsert(block->Size());
     Block*& head = Heads(control)[index.fl * kSlCount + index.sl];
@@ -168,7 +170,7 @@ void RemoveFree(Control* control, Block* block)
 // Good fit: the first block of the smallest non-empty class at or above the rounded-up request. When
 // there is none, the head of the request's own class is taken if it happens to be big enough, so that a
 // pool close to full can still hand out its last large block.
-Block* FindSuitable(Control* control, size_t size)
+[[gnu::always_inline]] inline Block* FindSuitable(Control* control, size_t size)
 {
     Index index = MapSearch(size);
     if (index.fl < control->flCount)
@@ -191,7 +193,7 @@ Block* FindSuitable(Control* control, size_t size)
 }
 
 // Absorbs a free physical successor into `block` (which is not in any list).
-void MergeNext(Control* control, Block* block)
+[[gnu::always_inline]] inline void MergeNext(Control* control, Block* block)
 {
     Block* next = block->NextPhys();
     if (!next->IsFree())
@@ -202,7 +204,7 @@ void MergeNext(Control* control, Block* block)
 }
 
 // Cuts `block` down to `size` when the rest can stand as a block of its own, and frees the rest.
-void SplitTail(Control* control, Block* block, size_t size)
+[[gnu::always_inline]] inline void SplitTail(Control* control, Block* block, size_t size)
 {
     const size_t current = block->Size();
     if (current < size + kMinBlock)
