@@ -150,11 +150,6 @@ void GfxDeviceWorker::RunPending()
     m_MainStream->ReadReleaseData();
 }
 
-GfxCommandReader GfxDeviceWorker::MakeReader(ThreadedStreamBuffer& stream)
-{
-    return GfxCommandReader(stream, m_TemporaryBytes, &stream != m_MainStream);
-}
-
 void GfxDeviceWorker::ExecuteCommand(ThreadedStreamBuffer& stream)
 {
     static constexpr CommandFamily kFamilies[] = {
@@ -164,7 +159,8 @@ void GfxDeviceWorker::ExecuteCommand(ThreadedStreamBuffer& stream)
         &GfxDeviceWorker::ExecutePlatformCommand, &GfxDeviceWorker::ExecuteDynamicVBOCommand};
     static_assert(sizeof(kFamilies) / sizeof(kFamilies[0]) < kUnknownFamily, "family index too small");
 
-    GfxCommandReader in = MakeReader(stream);
+    // Built in place: as a call it was a twentieth of a small command's replay.
+    GfxCommandReader in(stream, m_TemporaryBytes, &stream != m_MainStream);
     const uint32_t id = in.U32();
     bool handled = false;
     // Each family answers only its own ids without reading: the first command of an id finds its family

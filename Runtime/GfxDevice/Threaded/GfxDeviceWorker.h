@@ -93,7 +93,6 @@ public:
 
 private:
     static void* ThreadEntry(void* userData);
-    GfxCommandReader MakeReader(ThreadedStreamBuffer& stream);
 
     // One per group of commands; each returns false for an id it does not handle.
     bool ExecuteStateCommand(uint32_t id, GfxCommandReader& in);
