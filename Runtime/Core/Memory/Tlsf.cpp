@@ -120,6 +120,16 @@ struct alignas(16) Control
 
 namespace
 {
+// Inline in the free path, which asks it of every pointer.
+[[gnu::always_inline]] inline bool InLivePool(const Control* control, const void* p)
+{
+    if (!control || control->magic != kLiveMagic)
+        return false;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    return address >= reinterpret_cast<uintptr_t>(control->first) &&
+           address < reinterpret_cast<uintptr_t>(control->end) + kHeaderSize;
+}
+
 Block** Heads(Control* control)
 {
     return reinterpret_cast<Block**>(reinterpret_cast<char*>(control) + sizeof(Control));
@@ -307,7 +317,7 @@ void* AllocateAligned(Control* control, size_t alignment, size_t size)
 
 void Free(Control* control, void* p)
 {
-    if (!p || !Contains(control, p) || (reinterpret_cast<uintptr_t>(p) & (kAlign - 1)) != 0)
+    if (!p || !InLivePool(control, p) || (reinterpret_cast<uintptr_t>(p) & (kAlign - 1)) != 0)
         return;
     Block* block = FromPayload(p);
     // A second free of the same pointer would file the block twice.
@@ -337,7 +347,7 @@ void* ReallocateAligned(Control* control, void* p, size_t alignment, size_t size
     }
     size_t adjusted;
     const size_t normalized = NormalizeAlignment(alignment);
-    if (!Contains(control, p) || normalized == 0 || !AdjustRequest(size, &adjusted))
+    if (!InLivePool(control, p) || normalized == 0 || !AdjustRequest(size, &adjusted))
         return nullptr;
 
     Block* block = FromPayload(p);
@@ -462,10 +472,6 @@ void Walk(Control* control, Walker walker, void* user)
 
 bool Contains(const Control* control, const void* p)
 {
-    if (!control || control->magic != kLiveMagic)
-        return false;
-    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
-    return address >= reinterpret_cast<uintptr_t>(control->first) &&
-           address < reinterpret_cast<uintptr_t>(control->end) + kHeaderSize;
+    return InLivePool(control, p);
 }
 } // namespace tlsf
