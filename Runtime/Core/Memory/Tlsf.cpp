@@ -177,10 +177,25 @@ size_t ControlBytes(unsigned flCount)
     }
 }
 
+// Takes a class's first block off its list; cheaper than RemoveFree when the class is known.
+[[gnu::always_inline]] inline void RemoveHead(Control* control, Block* block, Index index)
+{
+    Block*& head = Heads(control)[index.fl * kSlCount + index.sl];
+    head = Links(block)->next;
+    if (head)
+        Links(head)->prev = nullptr;
+    else
+    {
+        control->slBitmap[index.fl] &= ~(1u << index.sl);
+        if (control->slBitmap[index.fl] == 0)
+            control->flBitmap &= ~(uint64_t(1) << index.fl);
+    }
+}
+
 // Good fit: the first block of the smallest non-empty class at or above the rounded-up request. When
 // there is none, the head of the request's own class is taken if it happens to be big enough, so that a
-// pool close to full can still hand out its last large block.
-[[gnu::always_inline]] inline Block* FindSuitable(Control* control, size_t size)
+// pool close to full can still hand out its last large block. The block found heads the list of *found.
+[[gnu::always_inline]] inline Block* FindSuitable(Control* control, size_t size, Index* found)
 {
     Index index = MapSearch(size);
     if (index.fl < control->flCount)
@@ -193,12 +208,16 @@ size_t ControlBytes(unsigned flCount)
             slMap = flMap ? control->slBitmap[index.fl] : 0;
         }
         if (slMap != 0)
-            return Heads(control)[index.fl * kSlCount + unsigned(__builtin_ctz(slMap))];
+        {
+            *found = Index{index.fl, unsigned(__builtin_ctz(slMap))};
+            return Heads(control)[found->fl * kSlCount + found->sl];
+        }
     }
     index = MapInsert(size);
     if (index.fl >= control->flCount)
         return nullptr;
     Block* head = Heads(control)[index.fl * kSlCount + index.sl];
+    *found = index;
     return head && head->Size() >= size ? head : nullptr;
 }
 
@@ -304,10 +323,11 @@ void* AllocateAligned(Control* control, size_t alignment, size_t size)
     if (!control || alignment == 0 || !AdjustRequest(size, &adjusted))
         return nullptr;
     const size_t searchSize = alignment > kAlign ? adjusted + alignment + kHeaderSize : adjusted;
-    Block* block = FindSuitable(control, searchSize);
+    Index found;
+    Block* block = FindSuitable(control, searchSize, &found);
     if (!block)
         return nullptr;
-    RemoveFree(control, block);
+    RemoveHead(control, block, found);
     if (alignment > kAlign)
         block = TrimLeading(control, block, alignment);
     block->SetFree(false);
