@@ -38,7 +38,6 @@ bool EndsAPoolBatch(uint32_t id)
 {
     return id == kGfxCmd_PresentFrame || id == kGfxCmd_EndFrame;
 }
-
 } // namespace
 
 GfxDeviceWorker::GfxDeviceWorker(int maxDisplayListDepth, ThreadedStreamBuffer* mainStream)
@@ -165,7 +164,8 @@ void GfxDeviceWorker::ExecuteCommand(ThreadedStreamBuffer& stream)
     // known one needs no further check.
     const uint32_t index = id - kGfxCmdFirst;
     const uint8_t family = index < sizeof(m_CommandFamilies) ? m_CommandFamilies[index] : kUnknownFamily;
-    const bool handled = family != kUnknownFamily ? (this->*kFamilies[family])(id, in) : ExecuteFirstOfId(id, in);
+    const bool handled =
+        family != kUnknownFamily ? (this->*kFamilies[family])(id, in) : ExecuteFirstOfId(id, in);
     if (!handled) [[unlikely]]
         ReportUnhandledCommand(m_LastCommand, id, stream);
     m_LastCommand = id;
