@@ -103,6 +103,8 @@ private:
     bool ExecuteComputeCommand(uint32_t id, GfxCommandReader& in);
     bool ExecutePlatformCommand(uint32_t id, GfxCommandReader& in);
     bool ExecuteDynamicVBOCommand(uint32_t id, GfxCommandReader& in);
+    // The state commands that read records or payloads.
+    [[gnu::noinline]] bool ExecuteStateRecordCommand(uint32_t id, GfxCommandReader& in);
     [[gnu::noinline]] bool ExecuteFirstOfId(uint32_t id, GfxCommandReader& in);
 
     void InsertCPUFence(GfxCommandReader& in);
