@@ -20,11 +20,14 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <semaphore>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The threaded device's cost on the main thread: small commands written into the ring and replayed by
-// the worker on its render thread, beside the same calls made on the device directly; a large block
+// the worker on its render thread, beside the same calls made on the device directly and the same
+// commands read from the ring by a bare switch (the floor of the replay); a large block
 // streamed through the ring to the render thread, beside a plain memcpy of it; a display list played
 // again beside recording it again; and a frame of 2,000 state, program and draw sequences on the OpenGL
 // ES device on Mesa through a threaded client beside the same frame on the device itself (target: the
@@ -165,6 +168,84 @@ void BM_ThreadedSmallCommands(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCommandCount);
 }
 BENCHMARK(BM_ThreadedSmallCommands)->Unit(benchmark::kMillisecond);
+
+// The floor under the replay: the same commands through the same ring, read on a second thread with the
+// engine's command reader and sent by one switch straight to the device. Against the direct calls, what
+// handing the commands to another thread costs at best; against the worker, what its dispatch adds.
+void BM_RingReadFloor(benchmark::State& state)
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, kRingSize, kMemGfxThread);
+    GfxCommandWriter out(stream, false);
+    CountingDevice* counting = PLIMO_NEW(CountingDevice, kMemGfxDevice)();
+    // Called through the interface, as the worker calls it.
+    GfxDevice* device = counting;
+    benchmark::DoNotOptimize(device);
+    dynamic_array<uint8_t> temporary(kMemGfxThread);
+    std::binary_semaphore done(0);
+    std::thread reader(
+        [&]
+        {
+            int sinceRelease = 0;
+            for (;;)
+            {
+                GfxCommandReader in(stream, temporary, false);
+                switch (in.U32())
+                {
+                case kGfxCmd_SetViewport:
+                    device->SetViewport(in.Record<RectInt>());
+                    break;
+                case kGfxCmd_SetWireframe:
+                    device->SetWireframe(in.Bool());
+                    break;
+                case kGfxCmd_SetForceCullMode:
+                    device->SetForceCullMode(static_cast<int>(in.U32()));
+                    break;
+                case kGfxCmd_SetInvertWinding:
+                    device->SetInvertWinding(in.B8() != 0);
+                    break;
+                case kGfxCmd_FinishRendering:
+                    stream.ReadReleaseData();
+                    sinceRelease = 0;
+                    done.release();
+                    continue;
+                default:
+                    stream.ReadReleaseData();
+                    return;
+                }
+                if (++sinceRelease == GfxDeviceWorker::kCommandsPerReadRelease)
+                {
+                    stream.ReadReleaseData();
+                    sinceRelease = 0;
+                }
+            }
+        });
+    const auto round = [&]
+    {
+        IssueSmallCommands(
+            [&](int i)
+            {
+                GfxCommandWrite::SetViewport(out, RectInt{0, 0, i, 4});
+                GfxCommandWrite::SetWireframe(out, (i & 4) != 0);
+                GfxCommandWrite::SetForceCullMode(out, static_cast<uint32_t>(i & 3));
+                GfxCommandWrite::SetInvertWinding(out, (i & 8) != 0);
+            });
+        GfxCommandWrite::Simple(out, kGfxCmd_FinishRendering);
+        out.Submit();
+        done.acquire();
+    };
+    // Every page of the ring touched before timing, as the worker's rig does.
+    for (int lap = 0; lap < 10; ++lap)
+        round();
+    for (auto _ : state)
+        round();
+    GfxCommandWrite::Simple(out, kGfxCmd_Quit);
+    out.Submit();
+    reader.join();
+    benchmark::DoNotOptimize(counting->calls);
+    PLIMO_DELETE(counting, kMemGfxDevice);
+    state.SetItemsProcessed(state.iterations() * kCommandCount);
+}
+BENCHMARK(BM_RingReadFloor)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyBlock(benchmark::State& state)
 {
@@ -458,6 +539,8 @@ int main(int argc, char** argv)
     std::printf("\n%-44s %-28s %-20s %8s\n", "engine path", "baseline", "time", "ratio");
     reporter.PrintRatio("main-thread CPU", "BM_ThreadedSmallCommands", "BM_DirectSmallCalls", true);
     reporter.PrintRatio("wall", "BM_ThreadedSmallCommands", "BM_DirectSmallCalls", false);
+    reporter.PrintRatio("wall", "BM_RingReadFloor", "BM_DirectSmallCalls", false);
+    reporter.PrintRatio("wall", "BM_ThreadedSmallCommands", "BM_RingReadFloor", false);
     reporter.PrintRatio("wall", "BM_StreamedBlock/real_time", "BM_MemcpyBlock/real_time", false);
     reporter.PrintRatio("main-thread CPU", "BM_ReplayList", "BM_RecordListAgain", true);
     reporter.PrintRatio("main-thread CPU", "BM_ThreadedMesaFrame", "BM_DirectMesaFrame", true);

@@ -120,6 +120,16 @@ struct alignas(16) Control
 
 namespace
 {
+// Inline in the free path, which asks it of every pointer.
+[[gnu::always_inline]] inline bool InLivePool(const Control* control, const void* p)
+{
+    if (!control || control->magic != kLiveMagic)
+        return false;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    return address >= reinterpret_cast<uintptr_t>(control->first) &&
+           address < reinterpret_cast<uintptr_t>(control->end) + kHeaderSize;
+}
+
 Block** Heads(Control* control)
 {
     return reinterpret_cast<Block**>(reinterpret_cast<char*>(control) + sizeof(Control));
@@ -130,7 +140,9 @@ size_t ControlBytes(unsigned flCount)
     return sizeof(Control) + size_t(flCount) * kSlCount * sizeof(Block*);
 }
 
-void InsertFree(Control* control, Block* block)
+// The list helpers are forced inline: each is a handful of loads and stores, and as calls they took a
+// fifth of an allocate-and-free pair.
+[[gnu::always_inline]] inline void InsertFree(Control* control, Block* block)
 {
     const Index index = MapInsert(block->Size());
     Block*& head = Heads(control)[index.fl * kSlCount + index.sl];
@@ -144,7 +156,7 @@ void InsertFree(Control* control, Block* block)
     control->flBitmap |= uint64_t(1) << index.fl;
 }
 
-void RemoveFree(Control* control, Block* block)
+[[gnu::always_inline]] inline void RemoveFree(Control* control, Block* block)
 {
     const Index index = MapInsert(block->Size());
     Block*& head = Heads(control)[index.fl * kSlCount + index.sl];
@@ -165,10 +177,25 @@ void RemoveFree(Control* control, Block* block)
     }
 }
 
+// Takes a class's first block off its list; cheaper than RemoveFree when the class is known.
+[[gnu::always_inline]] inline void RemoveHead(Control* control, Block* block, Index index)
+{
+    Block*& head = Heads(control)[index.fl * kSlCount + index.sl];
+    head = Links(block)->next;
+    if (head)
+        Links(head)->prev = nullptr;
+    else
+    {
+        control->slBitmap[index.fl] &= ~(1u << index.sl);
+        if (control->slBitmap[index.fl] == 0)
+            control->flBitmap &= ~(uint64_t(1) << index.fl);
+    }
+}
+
 // Good fit: the first block of the smallest non-empty class at or above the rounded-up request. When
 // there is none, the head of the request's own class is taken if it happens to be big enough, so that a
-// pool close to full can still hand out its last large block.
-Block* FindSuitable(Control* control, size_t size)
+// pool close to full can still hand out its last large block. The block found heads the list of *found.
+[[gnu::always_inline]] inline Block* FindSuitable(Control* control, size_t size, Index* found)
 {
     Index index = MapSearch(size);
     if (index.fl < control->flCount)
@@ -181,17 +208,21 @@ Block* FindSuitable(Control* control, size_t size)
             slMap = flMap ? control->slBitmap[index.fl] : 0;
         }
         if (slMap != 0)
-            return Heads(control)[index.fl * kSlCount + unsigned(__builtin_ctz(slMap))];
+        {
+            *found = Index{index.fl, unsigned(__builtin_ctz(slMap))};
+            return Heads(control)[found->fl * kSlCount + found->sl];
+        }
     }
     index = MapInsert(size);
     if (index.fl >= control->flCount)
         return nullptr;
     Block* head = Heads(control)[index.fl * kSlCount + index.sl];
+    *found = index;
     return head && head->Size() >= size ? head : nullptr;
 }
 
 // Absorbs a free physical successor into `block` (which is not in any list).
-void MergeNext(Control* control, Block* block)
+[[gnu::always_inline]] inline void MergeNext(Control* control, Block* block)
 {
     Block* next = block->NextPhys();
     if (!next->IsFree())
@@ -202,7 +233,7 @@ void MergeNext(Control* control, Block* block)
 }
 
 // Cuts `block` down to `size` when the rest can stand as a block of its own, and frees the rest.
-void SplitTail(Control* control, Block* block, size_t size)
+[[gnu::always_inline]] inline void SplitTail(Control* control, Block* block, size_t size)
 {
     const size_t current = block->Size();
     if (current < size + kMinBlock)
@@ -292,10 +323,11 @@ void* AllocateAligned(Control* control, size_t alignment, size_t size)
     if (!control || alignment == 0 || !AdjustRequest(size, &adjusted))
         return nullptr;
     const size_t searchSize = alignment > kAlign ? adjusted + alignment + kHeaderSize : adjusted;
-    Block* block = FindSuitable(control, searchSize);
+    Index found;
+    Block* block = FindSuitable(control, searchSize, &found);
     if (!block)
         return nullptr;
-    RemoveFree(control, block);
+    RemoveHead(control, block, found);
     if (alignment > kAlign)
         block = TrimLeading(control, block, alignment);
     block->SetFree(false);
@@ -305,7 +337,7 @@ void* AllocateAligned(Control* control, size_t alignment, size_t size)
 
 void Free(Control* control, void* p)
 {
-    if (!p || !Contains(control, p) || (reinterpret_cast<uintptr_t>(p) & (kAlign - 1)) != 0)
+    if (!p || !InLivePool(control, p) || (reinterpret_cast<uintptr_t>(p) & (kAlign - 1)) != 0)
         return;
     Block* block = FromPayload(p);
     // A second free of the same pointer would file the block twice.
@@ -335,7 +367,7 @@ void* ReallocateAligned(Control* control, void* p, size_t alignment, size_t size
     }
     size_t adjusted;
     const size_t normalized = NormalizeAlignment(alignment);
-    if (!Contains(control, p) || normalized == 0 || !AdjustRequest(size, &adjusted))
+    if (!InLivePool(control, p) || normalized == 0 || !AdjustRequest(size, &adjusted))
         return nullptr;
 
     Block* block = FromPayload(p);
@@ -460,10 +492,6 @@ void Walk(Control* control, Walker walker, void* user)
 
 bool Contains(const Control* control, const void* p)
 {
-    if (!control || control->magic != kLiveMagic)
-        return false;
-    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
-    return address >= reinterpret_cast<uintptr_t>(control->first) &&
-           address < reinterpret_cast<uintptr_t>(control->end) + kHeaderSize;
+    return InLivePool(control, p);
 }
 } // namespace tlsf

@@ -38,8 +38,6 @@ bool EndsAPoolBatch(uint32_t id)
 {
     return id == kGfxCmd_PresentFrame || id == kGfxCmd_EndFrame;
 }
-
-using CommandFamily = bool (GfxDeviceWorker::*)(uint32_t, GfxCommandReader&);
 } // namespace
 
 GfxDeviceWorker::GfxDeviceWorker(int maxDisplayListDepth, ThreadedStreamBuffer* mainStream)
@@ -150,42 +148,42 @@ void GfxDeviceWorker::RunPending()
     m_MainStream->ReadReleaseData();
 }
 
-GfxCommandReader GfxDeviceWorker::MakeReader(ThreadedStreamBuffer& stream)
-{
-    return GfxCommandReader(stream, m_TemporaryBytes, &stream != m_MainStream);
-}
+const GfxDeviceWorker::CommandFamily GfxDeviceWorker::kFamilies[] = {
+    &GfxDeviceWorker::ExecuteStateCommand,    &GfxDeviceWorker::ExecuteFrameCommand,
+    &GfxDeviceWorker::ExecuteResourceCommand, &GfxDeviceWorker::ExecuteTextureCommand,
+    &GfxDeviceWorker::ExecuteBufferCommand,   &GfxDeviceWorker::ExecuteComputeCommand,
+    &GfxDeviceWorker::ExecutePlatformCommand, &GfxDeviceWorker::ExecuteDynamicVBOCommand};
 
 void GfxDeviceWorker::ExecuteCommand(ThreadedStreamBuffer& stream)
 {
-    static constexpr CommandFamily kFamilies[] = {
-        &GfxDeviceWorker::ExecuteStateCommand,    &GfxDeviceWorker::ExecuteFrameCommand,
-        &GfxDeviceWorker::ExecuteResourceCommand, &GfxDeviceWorker::ExecuteTextureCommand,
-        &GfxDeviceWorker::ExecuteBufferCommand,   &GfxDeviceWorker::ExecuteComputeCommand,
-        &GfxDeviceWorker::ExecutePlatformCommand, &GfxDeviceWorker::ExecuteDynamicVBOCommand};
-    static_assert(sizeof(kFamilies) / sizeof(kFamilies[0]) < kUnknownFamily, "family index too small");
-
-    GfxCommandReader in = MakeReader(stream);
+    // Built in place: as a call it was a twentieth of a small command's replay.
+    GfxCommandReader in(stream, m_TemporaryBytes, &stream != m_MainStream);
     const uint32_t id = in.U32();
-    bool handled = false;
     // Each family answers only its own ids without reading: the first command of an id finds its family
     // by asking each in turn, the later ones go to it directly. Only assigned ids get a family, so a
     // known one needs no further check.
     const uint32_t index = id - kGfxCmdFirst;
-    uint8_t* family = index < sizeof(m_CommandFamilies) ? &m_CommandFamilies[index] : nullptr;
-    if (family != nullptr && *family != kUnknownFamily) [[likely]]
-        handled = (this->*kFamilies[*family])(id, in);
-    else if (IsAssignedGfxCommand(id))
-    {
-        for (uint8_t f = 0; f < sizeof(kFamilies) / sizeof(kFamilies[0]) && !handled; ++f)
-            if ((this->*kFamilies[f])(id, in))
-            {
-                *family = f;
-                handled = true;
-            }
-    }
-    if (!handled)
+    const uint8_t family = index < sizeof(m_CommandFamilies) ? m_CommandFamilies[index] : kUnknownFamily;
+    const bool handled =
+        family != kUnknownFamily ? (this->*kFamilies[family])(id, in) : ExecuteFirstOfId(id, in);
+    if (!handled) [[unlikely]]
         ReportUnhandledCommand(m_LastCommand, id, stream);
     m_LastCommand = id;
+}
+
+// Out of line, so that replaying an id already seen keeps a small frame.
+bool GfxDeviceWorker::ExecuteFirstOfId(uint32_t id, GfxCommandReader& in)
+{
+    static_assert(kFamilyCount < kUnknownFamily, "family index too small");
+    if (!IsAssignedGfxCommand(id))
+        return false;
+    for (uint8_t f = 0; f < kFamilyCount; ++f)
+        if ((this->*kFamilies[f])(id, in))
+        {
+            m_CommandFamilies[id - kGfxCmdFirst] = f;
+            return true;
+        }
+    return false;
 }
 
 bool GfxDeviceWorker::EnterDisplayList(const void* data, int size, ThreadedDisplayList* list)

@@ -93,7 +93,6 @@ public:
 
 private:
     static void* ThreadEntry(void* userData);
-    GfxCommandReader MakeReader(ThreadedStreamBuffer& stream);
 
     // One per group of commands; each returns false for an id it does not handle.
     bool ExecuteStateCommand(uint32_t id, GfxCommandReader& in);
@@ -104,6 +103,9 @@ private:
     bool ExecuteComputeCommand(uint32_t id, GfxCommandReader& in);
     bool ExecutePlatformCommand(uint32_t id, GfxCommandReader& in);
     bool ExecuteDynamicVBOCommand(uint32_t id, GfxCommandReader& in);
+    // The state commands that read records or payloads.
+    [[gnu::noinline]] bool ExecuteStateRecordCommand(uint32_t id, GfxCommandReader& in);
+    [[gnu::noinline]] bool ExecuteFirstOfId(uint32_t id, GfxCommandReader& in);
 
     void InsertCPUFence(GfxCommandReader& in);
     // Makes a list the stream commands come from, one level deeper; false at the nesting limit.
@@ -144,6 +146,9 @@ private:
     GfxDeviceStats m_StatsCopy;
     uint32_t m_LastCommand = 0;
     // The family of commands each id belongs to, learnt from its first command.
+    using CommandFamily = bool (GfxDeviceWorker::*)(uint32_t, GfxCommandReader&);
+    static constexpr uint8_t kFamilyCount = 8;
+    static const CommandFamily kFamilies[kFamilyCount];
     static constexpr uint8_t kUnknownFamily = 0xff;
     uint8_t m_CommandFamilies[kGfxCmdLast - kGfxCmdFirst + 1];
     GfxDevice* m_Device = nullptr;

@@ -214,6 +214,8 @@ void DropAsyncCommandArg(GfxDeviceAsyncCommand::Arg* arg)
 }
 } // namespace
 
+// The commands that are one device call on what they carry, most of a frame's, have a switch of their
+// own: the records and payloads of the others need a stack frame that these do without.
 bool GfxDeviceWorker::ExecuteStateCommand(uint32_t id, GfxCommandReader& in)
 {
     GfxDevice& device = *m_Device;
@@ -225,13 +227,6 @@ bool GfxDeviceWorker::ExecuteStateCommand(uint32_t id, GfxCommandReader& in)
     case kGfxCmd_SetRendererLevel:
         device.SetRendererLevel(static_cast<int>(in.U32()));
         return true;
-    case kGfxCmd_Clear:
-    {
-        const GfxClearPayload clear = in.Record<GfxClearPayload>();
-        device.Clear(clear.clearFlags, clear.color, clear.depth, clear.stencil);
-        in.Release();
-        return true;
-    }
     case kGfxCmd_SetUserBackfaceMode:
         device.SetUserBackfaceMode(in.Bool());
         return true;
@@ -244,46 +239,12 @@ bool GfxDeviceWorker::ExecuteStateCommand(uint32_t id, GfxCommandReader& in)
     case kGfxCmd_BlendBarrier:
         device.BlendBarrier();
         return true;
-    case kGfxCmd_CreateBlendState:
-    {
-        ThreadedBlendState* record = ReadRecord<ThreadedBlendState>(in);
-        record->deviceState = device.CreateBlendState(record->description);
-        in.Release();
-        return true;
-    }
-    case kGfxCmd_CreateDepthState:
-    {
-        ThreadedDepthState* record = ReadRecord<ThreadedDepthState>(in);
-        record->deviceState = device.CreateDepthState(record->description);
-        in.Release();
-        return true;
-    }
-    case kGfxCmd_CreateStencilState:
-    {
-        ThreadedStencilState* record = ReadRecord<ThreadedStencilState>(in);
-        record->deviceState = device.CreateStencilState(record->description);
-        in.Release();
-        return true;
-    }
-    case kGfxCmd_CreateRasterState:
-    {
-        ThreadedRasterState* record = ReadRecord<ThreadedRasterState>(in);
-        record->deviceState = device.CreateRasterState(record->description);
-        in.Release();
-        return true;
-    }
     case kGfxCmd_SetBlendState:
         device.SetBlendState(ReadRecord<ThreadedBlendState>(in)->deviceState);
         return true;
     case kGfxCmd_SetDepthState:
         device.SetDepthState(ReadRecord<ThreadedDepthState>(in)->deviceState);
         return true;
-    case kGfxCmd_SetStencilState:
-    {
-        const ThreadedStencilState* record = ReadRecord<ThreadedStencilState>(in);
-        device.SetStencilState(record->deviceState, static_cast<int>(in.U32()));
-        return true;
-    }
     case kGfxCmd_SetRasterState:
         device.SetRasterState(ReadRecord<ThreadedRasterState>(in)->deviceState);
         return true;
@@ -314,6 +275,69 @@ bool GfxDeviceWorker::ExecuteStateCommand(uint32_t id, GfxCommandReader& in)
     case kGfxCmd_DisableScissor:
         device.DisableScissor();
         return true;
+    case kGfxCmd_DestroySubProgram:
+        device.DestroySubProgram(in.Ptr<ShaderLab::SubProgram>());
+        return true;
+    case kGfxCmd_SetWireframe:
+        device.SetWireframe(in.Bool());
+        return true;
+    case kGfxCmd_SyncGeometryJob:
+        device.SyncGeometryJob(in.U32());
+        return true;
+    case kGfxCmd_AddSetPassCallStat:
+        device.AddSetPassCallStat();
+        return true;
+    default:
+        return ExecuteStateRecordCommand(id, in);
+    }
+}
+
+bool GfxDeviceWorker::ExecuteStateRecordCommand(uint32_t id, GfxCommandReader& in)
+{
+    GfxDevice& device = *m_Device;
+    switch (id)
+    {
+    case kGfxCmd_Clear:
+    {
+        const GfxClearPayload clear = in.Record<GfxClearPayload>();
+        device.Clear(clear.clearFlags, clear.color, clear.depth, clear.stencil);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_CreateBlendState:
+    {
+        ThreadedBlendState* record = ReadRecord<ThreadedBlendState>(in);
+        record->deviceState = device.CreateBlendState(record->description);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_CreateDepthState:
+    {
+        ThreadedDepthState* record = ReadRecord<ThreadedDepthState>(in);
+        record->deviceState = device.CreateDepthState(record->description);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_CreateStencilState:
+    {
+        ThreadedStencilState* record = ReadRecord<ThreadedStencilState>(in);
+        record->deviceState = device.CreateStencilState(record->description);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_CreateRasterState:
+    {
+        ThreadedRasterState* record = ReadRecord<ThreadedRasterState>(in);
+        record->deviceState = device.CreateRasterState(record->description);
+        in.Release();
+        return true;
+    }
+    case kGfxCmd_SetStencilState:
+    {
+        const ThreadedStencilState* record = ReadRecord<ThreadedStencilState>(in);
+        device.SetStencilState(record->deviceState, static_cast<int>(in.U32()));
+        return true;
+    }
     case kGfxCmd_SetTextures:
     {
         const ShaderType stage = static_cast<ShaderType>(in.I32());
@@ -369,9 +393,6 @@ bool GfxDeviceWorker::ExecuteStateCommand(uint32_t id, GfxCommandReader& in)
             device.SetShaderPropertiesCopied(sheet);
         return true;
     }
-    case kGfxCmd_DestroySubProgram:
-        device.DestroySubProgram(in.Ptr<ShaderLab::SubProgram>());
-        return true;
     case kGfxCmd_UpdateConstantBuffer:
     {
         const GfxUpdateConstantBufferPayload update = in.Record<GfxUpdateConstantBufferPayload>();
@@ -387,15 +408,9 @@ bool GfxDeviceWorker::ExecuteStateCommand(uint32_t id, GfxCommandReader& in)
         in.Release();
         return true;
     }
-    case kGfxCmd_SetWireframe:
-        device.SetWireframe(in.Bool());
-        return true;
     case kGfxCmd_SyncAllGeometryJobs:
         device.SyncAllGeometryJobs();
         in.Release();
-        return true;
-    case kGfxCmd_SyncGeometryJob:
-        device.SyncGeometryJob(in.U32());
         return true;
     case kGfxCmd_ScheduleGeometryJobs:
     {
@@ -456,9 +471,6 @@ bool GfxDeviceWorker::ExecuteStateCommand(uint32_t id, GfxCommandReader& in)
     case kGfxCmd_EndDynamicBatch:
         device.EndDynamicBatch(in.U32());
         in.Release();
-        return true;
-    case kGfxCmd_AddSetPassCallStat:
-        device.AddSetPassCallStat();
         return true;
     case kGfxCmd_ReleaseSharedRenderData:
     case kGfxCmd_ReleaseSharedTextureData:

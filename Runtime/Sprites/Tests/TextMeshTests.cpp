@@ -272,6 +272,12 @@ TEST_F(TextLayoutFixture, GeneratorMeshesHoldTheLaidOutQuads)
     ASSERT_EQ(2, mesh->GetSubMeshCount());
     EXPECT_EQ(12u, mesh->GetSubMesh(0).indexCount);
     EXPECT_EQ(6u, mesh->GetSubMesh(1).indexCount);
+    // Each sub-mesh draws over the whole vertex range the layout made, the quad's too.
+    for (int subMesh = 0; subMesh < 2; ++subMesh)
+    {
+        EXPECT_EQ(0u, mesh->GetSubMesh(subMesh).firstVertex) << subMesh;
+        EXPECT_EQ(mesh->GetVertexCount(), mesh->GetSubMesh(subMesh).vertexCount) << subMesh;
+    }
     EXPECT_FLOAT_EQ(30, generator->GetRect().width);
     EXPECT_FLOAT_EQ(15, mesh->GetBounds().m_Center.x);
 
