@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -1794,34 +1795,74 @@ TEST(GamePlayer, TheRunsWardenIsLitByTheLightProbesAroundHim)
     EXPECT_NE(line.find(", inside"), std::string::npos) << output;
 }
 
+namespace
+{
+// Frame 120 of a new run on the run cases' maze, paced, its description edited as given, and the player's
+// options added.
+testing::AssertionResult CaptureFirstTile(const std::string& name, const std::string& options, CapturedFrame& frame,
+                                          const std::function<std::string(std::string)>& edit = nullptr)
+{
+    const std::string seeded = "[" + FramePacerRig(0) + "," + SceneScript(5150, "FixedSeed", "MarrowtideTests.dll") +
+                               "," + SceneObject(5151, "Seed", {5153}) + "," +
+                               SceneBehaviour(5153, 5151, 5150, kRunSeed) + "]";
+    BundleFiles files = ShippedFiles("Game.json");
+    const std::string description = ReadText(GameDescriptionPath("Game.json"));
+    files["level0"] = GameSceneTextWith(edit ? edit(description) : description, seeded.c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle(name, files, false);
+    DataHome dataHome(bundle.parent_path() / (name + "Home"));
+    testing::AssertionResult ran = RunAndCaptureFrame(bundle, "-frames 125 -capture-frame 120 " + options, frame);
+    if (ran && (frame.width != 1136 || frame.height != 640))
+        return testing::AssertionFailure() << "a frame of " << frame.width << " x " << frame.height;
+    return ran;
+}
+} // namespace
+
+// The sun's shadows on the run's first tile keep 40 % of its light, so that the floor's stones still read
+// inside them from the orthographic camera: against the same frame with the sun casting none, every pixel
+// they darken keeps at least 0.4 of its lit value in each channel (a level of slack for llvmpipe), none is
+// black, and the walls', crates' and people's shadows darken a good part of the lit floor.
+TEST(GamePlayer, TheRunsSunShadowsDarkenTheFloorByNoMoreThanTheirStrength)
+{
+    const std::string sunShadows = R"("value": {"m_Type": 1, "m_Resolution": -1, "m_CustomResolution": -1, "m_Strength": 0.6)";
+    CapturedFrame shadowed, unshadowed;
+    ASSERT_TRUE(CaptureFirstTile("RunSunShadows", "", shadowed));
+    ASSERT_TRUE(CaptureFirstTile("RunSunUnshadowed", "", unshadowed, [&](std::string description) {
+        EXPECT_NE(description.find(sunShadows), std::string::npos);
+        return Replaced(description, sunShadows, Replaced(sunShadows, "\"m_Type\": 1", "\"m_Type\": 0"));
+    }));
+    constexpr double kStrength = 0.6;
+    int darkened = 0, tooDark = 0, black = 0;
+    std::string first;
+    // Above the HUD's buttons.
+    for (int y = 0; y < 550; ++y)
+        for (int x = 0; x < shadowed.width; ++x)
+        {
+            const uint8_t* shade = shadowed.At(x, y);
+            const uint8_t* lit = unshadowed.At(x, y);
+            if (shade[0] + shade[1] + shade[2] + 18 > lit[0] + lit[1] + lit[2])
+                continue;
+            ++darkened;
+            black += shade[0] + shade[1] + shade[2] < 30;
+            for (int c = 0; c < 3; ++c)
+                if (shade[c] + 3 < (1.0 - kStrength) * lit[c] && tooDark++ == 0)
+                    first = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") channel " + std::to_string(c) +
+                            ": " + std::to_string(shade[c]) + " in the shadow, " + std::to_string(lit[c]) + " lit";
+        }
+    EXPECT_GT(darkened, 2000) << "the sun's shadows darken the floor";
+    EXPECT_EQ(0, tooDark) << first;
+    EXPECT_EQ(0, black);
+}
+
 // The run's lit tiles at the quality levels chosen by name. "High" lights the tiles' lamps per pixel: the far
 // wall of the first tile glows warm beside its lamp and not a few steps along it. "Low" (no pixel light)
 // lights them per vertex, between the wall's far-apart corners, so the wall takes about the same light
 // along it and the glow is gone.
 TEST(GamePlayer, TheRunsQualityLevelsLightItsTilesPerPixelAtHighAndPerVertexAtLow)
 {
-    // Paced, on the run cases' maze.
-    const std::string seeded = "[" + FramePacerRig(0) + "," + SceneScript(5150, "FixedSeed", "MarrowtideTests.dll") +
-                               "," + SceneObject(5151, "Seed", {5153}) + "," +
-                               SceneBehaviour(5153, 5151, 5150, kRunSeed) + "]";
-    CapturedFrame frames[2];
-    const char* const levels[] = {"High", "Low"};
-    for (int k = 0; k < 2; ++k)
-    {
-        BundleFiles files = ShippedFiles("Game.json");
-        GameSceneFileInto(files, "level0", "Game.json", seeded.c_str());
-        files["globalgamemanagers"] = ShippedManagers("0.02");
-        const std::string name = std::string("RunQuality") + levels[k];
-        const fs::path bundle = MakeBundle(name, files, false);
-        DataHome dataHome(bundle.parent_path() / (name + "Home"));
-        ASSERT_TRUE(RunAndCaptureFrame(bundle, std::string("-frames 125 -capture-frame 120 -quality-level ") + levels[k],
-                                       frames[k]))
-            << levels[k];
-        ASSERT_EQ(frames[k].width, 1136);
-        ASSERT_EQ(frames[k].height, 640);
-    }
-    const CapturedFrame& high = frames[0];
-    const CapturedFrame& low = frames[1];
+    CapturedFrame high, low;
+    ASSERT_TRUE(CaptureFirstTile("RunQualityHigh", "-quality-level High", high));
+    ASSERT_TRUE(CaptureFirstTile("RunQualityLow", "-quality-level Low", low));
     // Red, the lamp's warm light on the red wall: beside the lamp at (880, 108) and 70 pixels along it.
     const auto red = [](const CapturedFrame& frame, int x) { return MeanChannelAround(frame.rgba, frame.width, x, 108, 0, 14); };
     EXPECT_GT(red(high, 880) - red(low, 880), 25.0) << "the lamp's glow beside it at High";
