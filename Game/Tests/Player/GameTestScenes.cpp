@@ -170,12 +170,21 @@ std::string FramePacerRig(int quitAtFrame, std::initializer_list<int> more)
                               "}");
 }
 
-std::vector<uint8_t> ShippedManagers(const char* step)
+std::vector<uint8_t> ShippedManagers(const char* step, bool troubleTraced)
 {
     const std::string game = "\"Marrowtide.dll\"";
-    const std::string managers = Replaced(ReadText(GameDescriptionPath("globalgamemanagers.json")), game,
-                                          game + ", \"MarrowtideTests.dll\", \"PlimoPlayerTests.dll\"");
+    std::string managers = Replaced(ReadText(GameDescriptionPath("globalgamemanagers.json")), game,
+                                    game + ", \"MarrowtideTests.dll\", \"PlimoPlayerTests.dll\"");
     EXPECT_NE(managers.find("\"value\": 0.3333333"), std::string::npos);
+    if (troubleTraced)
+    {
+        // The player settings' last field is the colour space; the trace types are stored after it.
+        const std::string colourSpace = "\"name\": \"m_ActiveColorSpace\",\n     \"type\": \"int\",\n     \"value\": 0\n    }";
+        EXPECT_NE(managers.find(colourSpace), std::string::npos);
+        managers = Replaced(managers, colourSpace,
+                            colourSpace + R"(, {"name": "m_StackTraceTypes", "type": "vector", "element": {"type": "int"},)"
+                                          R"( "value": [1, 1, 1, 0, 1, 1]})");
+    }
     return Serialize(Replaced(managers, "\"value\": 0.3333333", std::string("\"value\": ") + step));
 }
 

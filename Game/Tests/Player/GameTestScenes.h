@@ -46,8 +46,10 @@ std::string ContinuingMenuDriver(const std::string& fields = "");
 // frame.
 std::string FramePacerRig(int quitAtFrame, std::initializer_list<int> more = {});
 // The shipped game bundle's own managers, naming the test assemblies too, each paced frame advancing by the
-// step.
-std::vector<uint8_t> ShippedManagers(const char* step);
+// step. With troubleTraced, every log type but the plain log has a stack trace, so each warning, error,
+// assert and exception (a load's consistency repair among them) ends in its "(Filename: ... Line: ...)"
+// trailer, and the test scripts' lines do not.
+std::vector<uint8_t> ShippedManagers(const char* step, bool troubleTraced = false);
 // The sample's managers as text, naming the test scripts' assembly too, with the build list the given scene
 // paths ("Assets/Scenes/Menu.plimo", ...) and eight quality levels, as the menu's device table names.
 std::string ManagersWithScenesText(const std::vector<std::string>& scenes);

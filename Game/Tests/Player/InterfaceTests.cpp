@@ -1479,3 +1479,129 @@ TEST(GamePlayer, TheRunsChestStandsClearOfTheHudWithItsLabelsInTheirFrames)
                                     {namePart(210, 95), "Band"},
                                     {namePart(210, 25), "Knife"}});
 }
+
+namespace
+{
+// A screen of the run opened over its HUD, out of a battle or in one (the HUD's row of action points shown
+// across its top, as a battle's turn shows it): by the viewer script with these fields, or by a tap on this
+// HUD button; with its frame and the framed captions and slot names it shows.
+struct ScreenOverTheHud
+{
+    const char* name;
+    const char* viewed;
+    int hudButton;
+    PixelBox frame;
+    std::vector<FramedLabel> labels;
+    bool inABattle;
+};
+
+std::ostream& operator<<(std::ostream& out, const ScreenOverTheHud& screen)
+{
+    return out << screen.name << (screen.inABattle ? " in a battle" : "");
+}
+
+constexpr char kBattleRow[] = R"({"name":"points","type":"PPtr<$UiIconRow>","value":{"fileID":0,"pathID":2385}},)"
+                              R"({"name":"shownPoints","type":"int","value":10})";
+
+std::vector<ScreenOverTheHud> ScreensOverTheHud()
+{
+    const auto slotName = [](int x, int y) { return LowerHalf(HudBox(x, y, 130, 74)); };
+    const std::vector<ScreenOverTheHud> screens = {
+        {"Trade", R"({"name":"trade","type":"PPtr<$TradeScreen>","value":{"fileID":0,"pathID":1772}})", 0,
+         HudBox(0, 0, 960, 470),
+         {{HudBox(340, -190, 150, 50), "TRADE"},
+          {HudBox(400, 205, 126, 40), "BACK"},
+          {slotName(-210, 140), "Band"},
+          {slotName(-60, 140), "Knife"},
+          {slotName(-210, 58), "Comp"},
+          {HudBox(228, -150, 76, 36), "DEAL"}},
+         false},
+        {"Transfer",
+         R"({"name":"transfer","type":"PPtr<$TransferScreen>","value":{"fileID":0,"pathID":2803}},)"
+         R"({"name":"transferFrame","type":"int","value":2})",
+         0, HudBox(0, 0, 880, 480),
+         {{HudBox(330, -200, 130, 44), "BACK"},
+          {HudBox(-250, 95, 260, 60), "Comp"},
+          {HudBox(170, 95, 260, 60), "Band"},
+          {HudBox(170, 25, 260, 60), "Knife"}},
+         false},
+        {"Inventory", R"({"name":"inventory","type":"PPtr<$InventoryScreen>","value":{"fileID":0,"pathID":1680}})", 0,
+         HudBox(-150, 80, 620, 320),
+         {{HudBox(-375, 15, 130, 50), "DROP"},
+          {HudBox(-225, 15, 130, 50), "USE"},
+          {HudBox(75, 202, 126, 40), "BACK"},
+          {LowerHalf(HudBox(-375, 125, 130, 90)), "Band"},
+          {LowerHalf(HudBox(-225, 125, 130, 90)), "Knife"}},
+         false},
+        {"Exchange", R"({"name":"exchange","type":"PPtr<$ExchangeScreen>","value":{"fileID":0,"pathID":40903}})", 0,
+         HudBox(0, 0, 820, 490),
+         {{HudBox(330, -198, 130, 44), "BACK"}, {HudBox(180, -198, 130, 44), "CONFIRM"}},
+         false},
+        {"CharacterSheet", nullptr, kCharacterButton, HudBox(0, 0, 820, 490),
+         {{HudBox(330, -198, 130, 44), "BACK"}, {HudBox(180, -198, 130, 44), "ACCEPT"}}, false},
+        {"Map", nullptr, kMapButton, HudBox(0, 0, 820, 490),
+         {{HudBox(330, -204, 130, 44), "BACK"}, {HudBox(0, -204, 150, 44), "TITLE"}, {HudBox(-300, -204, 150, 44), "Soundon"}},
+         false},
+    };
+    // The trade and the chest out of a battle and the inventory in one have cases of their own above.
+    const auto coveredAbove = [](const ScreenOverTheHud& screen) {
+        const std::string name = screen.name;
+        return screen.inABattle ? name == "Inventory" : name == "Trade" || name == "Transfer";
+    };
+    std::vector<ScreenOverTheHud> both;
+    for (bool inABattle : {false, true})
+        for (ScreenOverTheHud screen : screens)
+        {
+            screen.inABattle = inABattle;
+            if (!coveredAbove(screen))
+                both.push_back(screen);
+        }
+    return both;
+}
+
+class ScreensOverTheRunsHud : public testing::TestWithParam<ScreenOverTheHud>
+{
+};
+} // namespace
+
+// Every screen of the run over its HUD, out of a battle and in one: its frame stands whole, no HUD element
+// (the bottom row of buttons, the row of action points) meets it and none of its own buttons sticks out of
+// it, and each of its buttons' captions and its slots' names reads inside its frame.
+TEST_P(ScreensOverTheRunsHud, StandClearOfTheHudWithTheirLabelsInTheirFrames)
+{
+    const ScreenOverTheHud& screen = GetParam();
+    const std::string name = std::string(screen.name) + (screen.inABattle ? "InABattle" : "") + "OverTheHud";
+    const std::string row = screen.inABattle ? kBattleRow : "";
+    std::string objects;
+    int capturedFrame = 20;
+    if (screen.viewed)
+        objects = RunScreenView(screen.viewed + (row.empty() ? "" : "," + row));
+    else
+    {
+        // A tap on its HUD button in frame 40 opens it; the viewer only shows the row.
+        const std::string taps = HudViewRig(screen.hudButton, 70);
+        objects = taps.substr(0, taps.size() - 1);
+        if (!row.empty())
+            objects += "," + RunScreenView(row, 100, 5204).substr(1);
+        else
+            objects += "]";
+        capturedFrame = 60;
+    }
+    const fs::path bundle = MakeBundle(name, ShippedRunSceneFiles(objects.c_str()), false);
+    DataHome dataHome(bundle.parent_path() / (name + "Home"));
+    // The character button opens the sheet only while there is a point to spend.
+    if (screen.hudButton == kCharacterButton)
+        StoreRunWithAFreePoint(bundle.parent_path() / (name + "Home"));
+    CapturedFrame frame;
+    ASSERT_TRUE(RunAndCaptureFrame(bundle, "-frames 120 -capture-frame " + std::to_string(capturedFrame), frame));
+    ASSERT_EQ(frame.width, 1136);
+    ASSERT_EQ(frame.height, 640);
+    const std::vector<PixelBox> hud = ExpectAScreenClearOfTheHud(frame, screen.frame);
+    EXPECT_EQ(hud.back().right - hud.back().left > 300, screen.inABattle) << "the row of action points, " << hud.back();
+    ExpectLabelsInTheirFrames(CapturedFramePath(bundle), screen.labels);
+}
+
+INSTANTIATE_TEST_SUITE_P(GamePlayer, ScreensOverTheRunsHud, testing::ValuesIn(ScreensOverTheHud()),
+                         [](const testing::TestParamInfo<ScreenOverTheHud>& info) {
+                             return std::string(info.param.name) + (info.param.inABattle ? "InABattle" : "");
+                         });

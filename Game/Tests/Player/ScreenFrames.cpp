@@ -75,9 +75,10 @@ void ExpectAWholeFrame(const CapturedFrame& frame, const PixelBox& box, const st
 std::vector<PixelBox> HudElementsIn(const CapturedFrame& frame)
 {
     std::vector<PixelBox> hud;
-    // The inventory, map, character and end-turn buttons.
+    // The inventory, map, character and end-turn buttons, looked for a few pixels round their places: a full
+    // screen's foot stands 8 above their tops.
     for (int left : {13, 177, 341, 973})
-        hud.push_back(SkinWithin(frame, {left - 6, kButtonTop - 12, left + kButtonWidth + 6,
+        hud.push_back(SkinWithin(frame, {left - 6, kButtonTop - 6, left + kButtonWidth + 6,
                                          kButtonTop + kButtonHeight + 6}));
     hud.push_back(SkinWithin(frame, {400, 12, 736, 68}));
     return hud;
@@ -97,7 +98,7 @@ std::vector<PixelBox> ExpectAScreenClearOfTheHud(const CapturedFrame& frame, con
     return hud;
 }
 
-void ExpectLabelsInTheirFrames(const fs::path& png, std::initializer_list<FramedLabel> labels)
+void ExpectLabelsInTheirFrames(const fs::path& png, const std::vector<FramedLabel>& labels)
 {
     // Inside the bevels, which are wider at the sides than tesseract's margin for a stroke.
     constexpr int kSide = 12, kEnd = 6;

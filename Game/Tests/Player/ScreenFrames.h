@@ -3,7 +3,6 @@
 #include "Game/Tests/Player/GameTestScenes.h"
 
 #include <cstdint>
-#include <initializer_list>
 #include <ostream>
 #include <vector>
 
@@ -51,4 +50,4 @@ struct FramedLabel
 };
 
 // Each label read whole by tesseract from a crop of its frame's inside alone.
-void ExpectLabelsInTheirFrames(const fs::path& png, std::initializer_list<FramedLabel> labels);
+void ExpectLabelsInTheirFrames(const fs::path& png, const std::vector<FramedLabel>& labels);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -219,7 +220,7 @@ std::string RunHoldRig()
 // fixed seed and the frame pacer. The scene's tutorial mode is 5410, its set-up 5412, the play camera 2025
 // and the HUD camera 2028. With talkFrames the driver saves the frame the first talk has been open that many
 // frames in, and quits.
-std::string TutorialPlayRig(int talkFrames = 0)
+std::string TutorialPlayRig(int talkFrames = 0, int lessonFrames = 0)
 {
     const std::vector<std::string> records = {
         R"({"localIdentifier":5480,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"TutorialDriver"},{"name":"m_ExecutionOrder","type":"int","value":-100},{"name":"m_ClassName","type":"string","align":true,"value":"TutorialDriver"},{"name":"m_Namespace","type":"string","align":true,"value":""},{"name":"m_AssemblyName","type":"string","align":true,"value":"MarrowtideTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]})",
@@ -232,7 +233,8 @@ std::string TutorialPlayRig(int talkFrames = 0)
                        SceneReference("mode", "TutorialMode", 5410) + SceneReference("setup", "TutorialSetup", 5412) +
                            SceneReference("worldCamera", "Camera", 2025) + SceneReference("hudCamera", "Camera", 2028) +
                            R"(,{"name":"leaveToScene","type":"bool","value":true})" +
-                           R"(,{"name":"talkFrames","type":"int","value":)" + std::to_string(talkFrames) + "}"),
+                           R"(,{"name":"talkFrames","type":"int","value":)" + std::to_string(talkFrames) + "}" +
+                           R"(,{"name":"lessonFrames","type":"int","value":)" + std::to_string(lessonFrames) + "}"),
     };
     std::string json = "[";
     for (const std::string& record : records)
@@ -365,6 +367,7 @@ bool NumbersAfter(const std::string& output, const std::string& marker, float& f
 // surfaces. The next start shows the title, whose "New run" and first difficulty load "Game", whose player
 // stands where the flow placed it; a tap walks it over the first tile, a second through the doorway into
 // the next tile, each tile's navigation registered from its own baked surface and the doorway a link.
+// Neither start reports anything to the log but plain lines.
 TEST(GamePlayer, TheShippedGameTeachesFirstThenItsTitleStartsARunWalkedThroughTheDoorway)
 {
     BundleFiles files = SampleFiles();
@@ -379,7 +382,7 @@ TEST(GamePlayer, TheShippedGameTeachesFirstThenItsTitleStartsARunWalkedThroughTh
            "]";
     GameSceneFileInto(files, "level1", "Game.json", walk.c_str());
     GameSceneFileInto(files, "level2", "Tutorial.json", RunWalkRig(300).c_str());
-    files["globalgamemanagers"] = ShippedManagers("0.02");
+    files["globalgamemanagers"] = ShippedManagers("0.02", true);
     SerializeInto(files, "sharedassets0.assets", ReadText(GameDescriptionPath("sharedassets0.assets.json")));
     const fs::path bundle = MakeBundle("ShippedRun", files, false);
     DataHome dataHome(bundle.parent_path() / "ShippedRunHome");
@@ -415,9 +418,14 @@ TEST(GamePlayer, TheShippedGameTeachesFirstThenItsTitleStartsARunWalkedThroughTh
     float crossing = 0, unused = 0;
     ASSERT_TRUE(NumbersAfter(run.output, "Crossed the wall at z ", crossing, unused)) << run.output;
     EXPECT_LT(std::abs(crossing - 27.5f), 2.0f) << "through the doorway, 4 units wide\n" << run.output;
+    // Nothing but the plain log was reported, in the tutorial, the title or the run: no warning, error or
+    // consistency repair, whatever its words.
     for (const PlayerRun* each : {&first, &run})
+    {
+        EXPECT_EQ(each->output.find("(Filename:"), std::string::npos) << each->output;
         for (const char* unexpected : {"Exception", "rror", "no valid NavMesh"})
             EXPECT_EQ(each->output.find(unexpected), std::string::npos) << unexpected << "\n" << each->output;
+    }
 }
 
 // The game bundle as the build writes it: the managers, the scenes of its build list, the demonstration
@@ -870,6 +878,35 @@ TEST(GamePlayer, TheShippedTutorialsFirstTalkShowsItsPanelOnTheHud)
         EXPECT_EQ(ReadLineInFrame(png, left + 6, top + 6, right - left - 12, 28), captions[k]);
     }
     EXPECT_NEAR(widths[0], widths[1], 2) << "the options' frames";
+}
+
+// The tutorial's two lessons over its HUD, the walk lesson's out of a battle and the attack lesson's in the
+// practice fight: each page, 600 x 330 and centred 10 below the view's middle, stands whole clear of every
+// HUD element, and its close button's caption reads inside its frame.
+TEST(GamePlayer, TheShippedTutorialsLessonsStandClearOfTheHudWithTheirCaptionsInTheirFrames)
+{
+    BundleFiles files = ShippedFiles("Tutorial.json");
+    GameSceneFileInto(files, "level0", "Tutorial.json", TutorialPlayRig(0, 10).c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle("ShippedTutorialLessons", files, false);
+    DataHome dataHome(bundle.parent_path() / "ShippedTutorialLessonsHome");
+    UseMesa();
+    const PlayerRun run = RunPlayer(bundle, "-frames 6000 -capture-file '" + (bundle / "lesson-%d.png").string() + "'");
+    ASSERT_EQ(0, run.status) << run.output;
+    for (int lesson = 1; lesson <= 2; ++lesson)
+    {
+        SCOPED_TRACE("lesson " + std::to_string(lesson));
+        const std::string marker = "Lesson " + std::to_string(lesson) + " saved in frame ";
+        const size_t at = run.output.find(marker);
+        ASSERT_NE(at, std::string::npos) << run.output;
+        const fs::path png =
+            bundle / ("lesson-" + std::to_string(std::atoi(run.output.c_str() + at + marker.size())) + ".png");
+        std::string error;
+        CapturedFrame frame;
+        ASSERT_TRUE(EAGLReadPNG(png.c_str(), frame.rgba, frame.width, frame.height, error)) << error << run.output;
+        ExpectAScreenClearOfTheHud(frame, HudBox(0, -10, 600, 330));
+        ExpectLabelsInTheirFrames(png, {{HudBox(0, -120, 120, 50), "OK"}});
+    }
 }
 
 // The run under its fog: the raider beyond the doorway stands hidden under it while the warden is far, and
@@ -1756,4 +1793,84 @@ TEST(GamePlayer, TheRunsWardenIsLitByTheLightProbesAroundHim)
     const std::string line = RestOfLine(output, "Body probes: ");
     EXPECT_EQ(line.rfind("usage 1 of 234, cell ", 0), 0u) << output;
     EXPECT_NE(line.find(", inside"), std::string::npos) << output;
+}
+
+namespace
+{
+// Frame 120 of a new run on the run cases' maze, paced, its description edited as given, and the player's
+// options added.
+testing::AssertionResult CaptureFirstTile(const std::string& name, const std::string& options, CapturedFrame& frame,
+                                          const std::function<std::string(std::string)>& edit = nullptr)
+{
+    const std::string seeded = "[" + FramePacerRig(0) + "," + SceneScript(5150, "FixedSeed", "MarrowtideTests.dll") +
+                               "," + SceneObject(5151, "Seed", {5153}) + "," +
+                               SceneBehaviour(5153, 5151, 5150, kRunSeed) + "]";
+    BundleFiles files = ShippedFiles("Game.json");
+    const std::string description = ReadText(GameDescriptionPath("Game.json"));
+    files["level0"] = GameSceneTextWith(edit ? edit(description) : description, seeded.c_str());
+    files["globalgamemanagers"] = ShippedManagers("0.02");
+    const fs::path bundle = MakeBundle(name, files, false);
+    DataHome dataHome(bundle.parent_path() / (name + "Home"));
+    testing::AssertionResult ran = RunAndCaptureFrame(bundle, "-frames 125 -capture-frame 120 " + options, frame);
+    if (ran && (frame.width != 1136 || frame.height != 640))
+        return testing::AssertionFailure() << "a frame of " << frame.width << " x " << frame.height;
+    return ran;
+}
+} // namespace
+
+// The sun's shadows on the run's first tile keep 40 % of its light, so that the floor's stones still read
+// inside them from the orthographic camera: against the same frame with the sun casting none, every pixel
+// they darken keeps at least 0.4 of its lit value in each channel (a level of slack for llvmpipe), none is
+// black, and the walls', crates' and people's shadows darken a good part of the lit floor.
+TEST(GamePlayer, TheRunsSunShadowsDarkenTheFloorByNoMoreThanTheirStrength)
+{
+    const std::string sunShadows = R"("value": {"m_Type": 1, "m_Resolution": -1, "m_CustomResolution": -1, "m_Strength": 0.6)";
+    CapturedFrame shadowed, unshadowed;
+    ASSERT_TRUE(CaptureFirstTile("RunSunShadows", "", shadowed));
+    ASSERT_TRUE(CaptureFirstTile("RunSunUnshadowed", "", unshadowed, [&](std::string description) {
+        EXPECT_NE(description.find(sunShadows), std::string::npos);
+        return Replaced(description, sunShadows, Replaced(sunShadows, "\"m_Type\": 1", "\"m_Type\": 0"));
+    }));
+    constexpr double kStrength = 0.6;
+    int darkened = 0, tooDark = 0, black = 0;
+    std::string first;
+    // Above the HUD's buttons.
+    for (int y = 0; y < 550; ++y)
+        for (int x = 0; x < shadowed.width; ++x)
+        {
+            const uint8_t* shade = shadowed.At(x, y);
+            const uint8_t* lit = unshadowed.At(x, y);
+            if (shade[0] + shade[1] + shade[2] + 18 > lit[0] + lit[1] + lit[2])
+                continue;
+            ++darkened;
+            black += shade[0] + shade[1] + shade[2] < 30;
+            for (int c = 0; c < 3; ++c)
+                if (shade[c] + 3 < (1.0 - kStrength) * lit[c] && tooDark++ == 0)
+                    first = "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") channel " + std::to_string(c) +
+                            ": " + std::to_string(shade[c]) + " in the shadow, " + std::to_string(lit[c]) + " lit";
+        }
+    EXPECT_GT(darkened, 2000) << "the sun's shadows darken the floor";
+    EXPECT_EQ(0, tooDark) << first;
+    EXPECT_EQ(0, black);
+}
+
+// The run's lit tiles at the quality levels chosen by name. "High" lights the tiles' lamps per pixel: the far
+// wall of the first tile glows warm beside its lamp and not a few steps along it. "Low" (no pixel light)
+// lights them per vertex, between the wall's far-apart corners, so the wall takes about the same light
+// along it and the glow is gone.
+TEST(GamePlayer, TheRunsQualityLevelsLightItsTilesPerPixelAtHighAndPerVertexAtLow)
+{
+    CapturedFrame high, low;
+    ASSERT_TRUE(CaptureFirstTile("RunQualityHigh", "-quality-level High", high));
+    ASSERT_TRUE(CaptureFirstTile("RunQualityLow", "-quality-level Low", low));
+    // Red, the lamp's warm light on the red wall: beside the lamp at (880, 108) and 70 pixels along it.
+    const auto red = [](const CapturedFrame& frame, int x) { return MeanChannelAround(frame.rgba, frame.width, x, 108, 0, 14); };
+    EXPECT_GT(red(high, 880) - red(low, 880), 25.0) << "the lamp's glow beside it at High";
+    EXPECT_GT(red(high, 880) - red(high, 950), 25.0) << "falling off along the wall at High";
+    EXPECT_NEAR(red(low, 880), red(low, 950), 12.0) << "about even along the wall at Low";
+    // The lit floor in the warden's sight, far from any lamp, is the same at both.
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(MeanChannelAround(high.rgba, high.width, 560, 420, c, 24),
+                    MeanChannelAround(low.rgba, low.width, 560, 420, c, 24), 4.0)
+            << "channel " << c;
 }

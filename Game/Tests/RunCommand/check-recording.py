@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Checks what the run command recorded, from the lines it printed (read from the file named):
 every path it names exists, no frame is black, no two frames are alike, the title's frame shows the title
-screen, and the sound is not silent;
+screen, the recordings' logs beside the frames hold no message of the engine's log, and the sound is not
+silent;
 where the demonstration was recorded, the sound is heard within three blocks of the frames that show
 the walk (its footsteps) and the trade (its clicks), and no second of the demonstration's sound is silent
 (its music plays under it)."""
 import array
+import glob
+import os
 import re
 import struct
 import subprocess
@@ -73,6 +76,30 @@ def check_title(frames):
             fail(path + " is not the title screen (read: " + repr(text) + ")")
 
 
+def check_logs(frames):
+    """Each recording's log (title.log, demo.log) holds nothing the engine's log function reported: the
+    bundles give every log type a stack trace, so each message, whatever its type (a warning, an error, a
+    load's consistency repair, an exception, a log), ends in its "(Filename: ... Line: ...)" trailer, and
+    the shipped bundles report none at start or as they play."""
+    folder = os.path.dirname(frames[0])
+    logs = sorted(glob.glob(os.path.join(folder, "*.log")))
+    if not logs:
+        fail("no recording's log beside the frames in " + folder)
+    for log in logs:
+        lines = open(log, encoding="utf-8", errors="replace").read().splitlines()
+        reported = []
+        start = 0
+        for index, line in enumerate(lines):
+            if "(Filename:" not in line:
+                continue
+            # What was printed since the previous message: this one's text and its stack trace.
+            block = [l.strip() for l in lines[start:index] if l.strip()]
+            reported.append(" | ".join(block[-4:]))
+            start = index + 1
+        if reported:
+            fail("%s holds %d messages of the engine's log, the first: %s" % (log, len(reported), reported[:3]))
+
+
 def check_sound(path):
     data = open(path, "rb").read()
     if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
@@ -128,5 +155,6 @@ if len(sys.argv) != 2:
 frames, sheet, sound = printed_paths(sys.argv[1])
 check_frames(frames, sheet)
 check_title(frames)
+check_logs(frames)
 check_sound(sound)
 print("check-recording: %d frames, the contact sheet and the sound are as they should be" % len(frames))

@@ -2,7 +2,10 @@
 # The run command where there is a display (run under xvfb-run), on a fresh preference folder as a new
 # player's: the game opens its window on what a first launch shows, the tutorial's room with the elder's
 # first talk or the HUD's buttons, which the OCR reads in a shot of the window, and a window manager's close request
-# (WM_DELETE_WINDOW) ends it with status 0.
+# (WM_DELETE_WINDOW) ends it with status 0. The window bears the bundle's display name, and the log holds no
+# message of the engine's log but the sound device's: every log type of the game's has a stack trace, so each
+# warning, error or consistency repair, whatever its words, would end in its "(Filename: ... Line: ...)"
+# trailer.
 #   window.sh <run-game.sh> <plimo-player> <build folder> <plimo-test-wm-close> <scratch folder>
 set -uo pipefail
 run_game=$1 player=$2 build=$3 wm_close=$4 scratch=$5
@@ -22,6 +25,7 @@ done
 [ -n "$player_pid" ] || { cat "$scratch/window.log" >&2; echo "window.sh: the player did not start" >&2; exit 1; }
 window=$(timeout 120 xdotool search --sync --pid "$player_pid" | head -n 1)
 [ -n "$window" ] || { kill "$script"; echo "window.sh: no window" >&2; exit 1; }
+name=$(xdotool getwindowname "$window")
 # The tutorial's room, shot until its talk or its HUD reads (a loaded machine takes longer to load it).
 text=""
 for _ in $(seq 1 40); do
@@ -36,6 +40,17 @@ status=$?
 if [ "$status" -ne 0 ]; then
   tail -n 30 "$scratch/window.log" >&2
   echo "window.sh: the run ended with status $status after the close request" >&2
+  exit 1
+fi
+if [ "$name" != "Marrowtide" ]; then
+  echo "window.sh: the window is named \"$name\", not the bundle's display name" >&2
+  exit 1
+fi
+# The one message a window's start logs is the desktop's line on the sound device it opened.
+reported=$(awk '/\(Filename:/ { if (last !~ /^Sound device: /) print last; next } NF { last = $0 }' "$scratch/window.log")
+if [ -n "$reported" ]; then
+  echo "$reported" | head -n 20 >&2
+  echo "window.sh: the log holds messages of the engine's log ($scratch/window.log)" >&2
   exit 1
 fi
 if ! grep -qE "INVENTORY|Teach me|Welcome" <<<"$text"; then

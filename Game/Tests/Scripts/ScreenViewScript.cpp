@@ -28,7 +28,8 @@ namespace PE = PlimoEngine;
 // screen with a navigator opens through it, and a transfer between a chest holding the wares and the carried
 // items can follow it at transferFrame, as a person goes from one to the other; the frame before the
 // transfer opens and the one before the script quits are saved then. With points, the HUD's row of action
-// points shows that many from the first frame, as a battle's turn shows them.
+// points shows that many from the first frame, as a battle's turn shows them, whether or not a screen is
+// opened here.
 class ScreenViewScript : public PE::MonoBehaviour
 {
     PLIMO_CLASS(ScreenViewScript, PE::MonoBehaviour)
@@ -107,7 +108,7 @@ private:
             LogLine("Transfer open " + std::to_string(transfer->IsOpen() ? 1 : 0) + " trade open " +
                     std::to_string(PE::Object::op_Implicit(trade) && trade->IsOpen() ? 1 : 0));
         }
-        else if (frame == first)
+        else if (frame == first && PE::Object::op_Implicit(inventory))
         {
             M::UiPanel::OpenBy(brenic::Ref<PE::Object>(this), inventory);
             inventory->SetItems(Listed(carried, shownItems), brenic::New<ItemList>());

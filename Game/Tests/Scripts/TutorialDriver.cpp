@@ -102,6 +102,7 @@ public:
     Ref<PE::Camera> hudCamera;
     bool leaveToScene;
     int32_t talkFrames;
+    int32_t lessonFrames;
 
 private:
     void Start()
@@ -119,7 +120,7 @@ private:
             return;
         Report();
         ReportMoveMark();
-        if (SaveTheFirstTalk())
+        if (SaveTheFirstTalk() || SaveEachLesson())
             return;
         if (held)
         {
@@ -160,6 +161,26 @@ private:
         else if (talkSeen > talkFrames)
             Quit();
         return talkSeen >= talkFrames;
+    }
+    // With lessonFrames, the frame each lesson's panel has been open for that many frames is saved before
+    // its close button is tapped: the walk lesson's out of a battle, the attack lesson's in the practice
+    // fight, with its row of action points. The player quits once the second is presented.
+    bool SaveEachLesson()
+    {
+        if (lessonFrames <= 0 || !mode->hud->lessonPanel->IsOpen())
+        {
+            lessonSeen = 0;
+            return false;
+        }
+        if (++lessonSeen == lessonFrames)
+            LogLine("Lesson " + std::to_string(++lessonsSaved) + " saved in frame " +
+                    std::to_string(PlayerCaptureThisFrame()));
+        else if (lessonSeen > lessonFrames && lessonsSaved >= 2)
+        {
+            Quit();
+            return true;
+        }
+        return lessonSeen <= lessonFrames;
     }
     // The move mark where a walk ends, once for each spot it is shown on.
     void ReportMoveMark()
@@ -271,6 +292,8 @@ private:
     }
 
     int32_t talkSeen;
+    int32_t lessonSeen;
+    int32_t lessonsSaved;
     int32_t step;
     int32_t value;
     int32_t startValue;
@@ -294,7 +317,10 @@ PLIMO_DESCRIBE(TutorialDriver, kMarrowtideTestsImage, "", "TutorialDriver")
         .Field("hudCamera", &TutorialDriver::hudCamera, brenic::kFieldPublic)
         .Field("leaveToScene", &TutorialDriver::leaveToScene, brenic::kFieldPublic)
         .Field("talkFrames", &TutorialDriver::talkFrames, brenic::kFieldPublic)
+        .Field("lessonFrames", &TutorialDriver::lessonFrames, brenic::kFieldPublic)
         .Field("talkSeen", &TutorialDriver::talkSeen)
+        .Field("lessonSeen", &TutorialDriver::lessonSeen)
+        .Field("lessonsSaved", &TutorialDriver::lessonsSaved)
         .Field("step", &TutorialDriver::step)
         .Field("value", &TutorialDriver::value)
         .Field("startValue", &TutorialDriver::startValue)

@@ -226,14 +226,17 @@ def lay_out_screens():
     # The trader's dialogue has two options: the third button would stand empty under them.
     F(ids[3103], 'optionButtons')['value'] = [ref(3142), ref(3162)]
     F(ids[3180], 'm_IsActive')['value'] = False
-    # The trade: what the warden has and the trader's wares above, what each side gives below.
-    size(1769, 1040, 580)
-    at(1752, 0, 250); at(1756, 0, -150); at(1760, -300, -240)
-    at(1764, -150, -100)
+    # The trade: what the warden has and the trader's wares above, what each side gives below, the deal's
+    # bar, the load and the buttons at its foot. It stands 40 above the middle, so that its frame ends above
+    # the HUD's buttons (from 80 above the view's foot) instead of reaching over them.
+    size(1769, 1040, 500)
+    at(1769, 0, 40, 0.2)
+    at(1752, 0, 205); at(1756, 0, -160); at(1760, -300, -200)
+    at(1764, -150, -125)
     set_field(ids[1767], {"name": "size", "type": "Vector2f", "fields": V3[:2], "value": {"x": 300, "y": 18}})
-    at(1749, 170, -240); size(1749, 140, 44); at(4955, 360, -240); size(4955, 140, 44)
-    rows = [(1695, -260, 150, (1681, 1685), 1689, 1692), (1710, 260, 150, (1700, 4980), 1704, 1707),
-            (1729, -260, -10, (1715, 1719), 1723, 1726), (1744, 260, -10, (1734, 4984), 1738, 1741)]
+    at(1749, 170, -200); size(1749, 140, 44); at(4955, 360, -200); size(4955, 140, 44)
+    rows = [(1695, -260, 130, (1681, 1685), 1689, 1692), (1710, 260, 130, (1700, 4980), 1704, 1707),
+            (1729, -260, -30, (1715, 1719), 1723, 1726), (1744, 260, -30, (1734, 4984), 1738, 1741)]
     for label, x, y, slots, previous, following in rows:
         at(label, x, y - 50)
         for k, slot in enumerate(slots):

@@ -42,7 +42,9 @@ BY_NAME = {"Music": MUSIC, "Interface sounds": INTERFACE, "Game sounds": INTERFA
 
 def route(objs, shared_file_id=1):
     """Routes every audio source among a scene's objects to its group in the shared file (the scene's
-    external number `shared_file_id`), in place."""
+    external number `shared_file_id`), in place. A source without a clip is one a script gives each sound
+    it plays: it does not play on awake, where, with a listener in the scene, it would only warn that it
+    has nothing to play."""
     names = {o['localIdentifier']: next(f['value'] for f in o['fields'] if f['name'] == 'm_Name')
              for o in objs if o.get('className') == 'GameObject'}
     for o in objs:
@@ -54,8 +56,16 @@ def route(objs, shared_file_id=1):
         group = {"fileID": shared_file_id, "pathID": BY_NAME.get(names.get(owner), EFFECTS)}
         if described:
             described['OutputAudioMixerGroup'] = group
+            if not described.get('m_audioClip', {}).get('pathID'):
+                described['m_PlayOnAwake'] = False
         else:
             # The typed form lists the source's fields in their stored order: the group follows m_Enabled.
             o['fields'] = [f for f in o['fields'] if f['name'] != 'OutputAudioMixerGroup']
             at = next(n for n, f in enumerate(o['fields']) if f['name'] == 'm_Enabled') + 1
             o['fields'].insert(at, {"name": "OutputAudioMixerGroup", "type": "PPtr<AudioMixerGroup>", "value": group})
+            fields = o['fields']
+            clip = next((f['value'] for f in fields if f['name'] == 'm_audioClip'), {})
+            listed = [f['name'] for f in fields]
+            if 'm_audioClip' in listed and not clip.get('pathID') and 'm_PlayOnAwake' not in listed:
+                at = next(n for n, f in enumerate(fields) if f['name'] == 'm_audioClip') + 1
+                fields.insert(at, {"name": "m_PlayOnAwake", "type": "bool", "align": True, "value": False})
