@@ -149,12 +149,21 @@ int32_t NewestSlot()
     return newest;
 }
 
-// The slot index as saved; when it is damaged (another kind, negative or past 32 bits) the newest slot
-// played goes on, so no earlier game is played and written over and no slot is lost.
+// The slot index as saved; when it is damaged (another kind, negative) the newest slot played goes on,
+// so no earlier game is played and written over and no slot is lost. A missing index beside played slots
+// is damage too: the store drops a record that fails its check or holds a number past 32 bits, and a
+// first launch's 0 would start the next new game over slot 1.
 int32_t ReadSaveIndex(Ref<System::String> key)
 {
     if (!PlayerPrefs::HasKey(key))
-        return 0;
+    {
+        const int32_t newest = NewestSlot();
+        if (newest > 0)
+            LogDamaged(key, (" is missing beside played slots; the newest slot found, " +
+                             std::to_string(newest) + ", goes on.")
+                                .c_str());
+        return newest;
+    }
     const int32_t value = PlayerPrefs::GetInt(key, -1);
     if (value >= 0)
         return value;

@@ -246,18 +246,23 @@ TEST(SaveData, NewGamesTakeAFreshSaveIndexAndKeysHoldIt)
     EXPECT_EQ(distinct.count("SaveIndex"), 0u);
 }
 
-// A damaged slot index (another kind, or no slot number) is an error: the newest slot goes on, so no
-// earlier game is played and written over, and a new game takes the index after it.
+// A damaged slot index (another kind, no slot number, or gone beside played slots) is an error: the
+// newest slot goes on, so no earlier game is played and written over, and a new game takes the index
+// after it.
 TEST(SaveData, ADamagedSaveIndexGoesOnWithTheNewestSlotAndKeepsEverySlot)
 {
     const struct
     {
         const char* name;
         void (*damage)();
+        size_t firstLaunchErrors; // with no slot played
     } cases[] = {
-        {"a string", [] { PlayerPrefs::SetString(Text("SaveIndex"), Text("2")); }},
-        {"a float", [] { PlayerPrefs::SetFloat(Text("SaveIndex"), 2.0f); }},
-        {"a negative index", [] { PlayerPrefs::SetInt(Text("SaveIndex"), -5); }},
+        {"a string", [] { PlayerPrefs::SetString(Text("SaveIndex"), Text("2")); }, 1},
+        {"a float", [] { PlayerPrefs::SetFloat(Text("SaveIndex"), 2.0f); }, 1},
+        {"a negative index", [] { PlayerPrefs::SetInt(Text("SaveIndex"), -5); }, 1},
+        // The store drops a record that fails its check or holds a number past 32 bits; with no slot
+        // played that is a first launch.
+        {"a missing index", [] { PlayerPrefs::DeleteKey(Text("SaveIndex")); }, 0},
     };
     for (const auto& c : cases)
     {
@@ -286,7 +291,9 @@ TEST(SaveData, ADamagedSaveIndexGoesOnWithTheNewestSlotAndKeepsEverySlot)
         PlayerPrefs::DeleteAll();
         c.damage();
         SaveData::ReloadSaveIndexForTests();
+        LogCapture firstLaunch;
         EXPECT_EQ(SaveData::get_SaveIndex(), 0);
+        EXPECT_EQ(ErrorLines(firstLaunch).size(), c.firstLaunchErrors);
     }
     PlayerPrefs::DeleteAll();
     SaveData::ReloadSaveIndexForTests();
