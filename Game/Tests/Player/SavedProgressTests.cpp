@@ -280,8 +280,11 @@ TEST(GamePlayer, EveryIntactSlotOfADamagedSaveOutlivesTheRun)
         if (c.file.empty())
             continue;
         for (size_t i = 0; i < slots.size(); ++i)
-            if (i != c.lostRecord)
-                EXPECT_NE(after.find(slots[i]), std::string::npos) << slots[i] << "\n" << after;
+        {
+            if (i == c.lostRecord)
+                continue;
+            EXPECT_NE(after.find(slots[i]), std::string::npos) << slots[i] << "\n" << after;
+        }
         for (const char* line : {kindLine, missingLine})
             EXPECT_EQ(run.output.find(line) != std::string::npos, line == c.line) << line << "\n"
                                                                                   << run.output;
