@@ -19,6 +19,7 @@
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Runtime.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -174,6 +175,17 @@ int32_t ReadSaveIndex(Ref<System::String> key)
     return newest;
 }
 } // namespace
+
+float SaveData::ReadFraction(Ref<System::String> key, float defaultValue)
+{
+    if (!PlayerPrefs::HasKey(key))
+        return defaultValue;
+    const float value = PlayerPrefs::GetFloat(key, NAN);
+    if (value >= 0.0f && value <= 1.0f)
+        return value;
+    LogDamaged(key, " holds no fraction from 0 to 1; its default is used.");
+    return defaultValue;
+}
 
 Ref<System::String> SaveData::FormatKey(const char* format)
 {
@@ -466,13 +478,7 @@ void SaveData::SetCharacter(Ref<PlayerCharacter> character)
             character->Equip(held->get_Item(index));
         }
     }
-    float fraction = PlayerPrefs::GetFloat(get_HealthKey(), 1.0f);
-    // A fraction of the maximum: anything else (NaN, below 0, above 1) is damage.
-    if (!(fraction >= 0.0f && fraction <= 1.0f))
-    {
-        LogDamaged(get_HealthKey(), " holds no fraction of the health; full health is used.");
-        fraction = 1.0f;
-    }
+    const float fraction = ReadFraction(get_HealthKey(), 1.0f);
     character->RestoreHealth(static_cast<float>(Vitality) * HealthPerVitality, fraction);
     RaiseEvent(CharacterAttached, self, Ref<Character>(character));
 }

@@ -609,6 +609,38 @@ TEST(Skills, MissingKeysStartFromTheTablesOfTheDifficulty)
         (std::vector<float>{0.1f, 0.5f, (*skills->start3)[2], (*skills->start2)[2], (*skills->start4)[2]}));
 }
 
+// A damaged proficiency (NaN, outside 0 to 1, another kind) starts from the difficulty's table with an error
+// naming its key: training clamps, but a NaN stays one and would be saved again.
+TEST(Skills, DamagedProficienciesStartFromTheTablesOfTheDifficulty)
+{
+    Scene scene;
+    SaveData::set_Difficulty(1);
+    PlayerPrefs::SetFloat(Text("Save1.Skill0"), NAN);
+    PlayerPrefs::SetString(Text("Save1.Skill1"), Text("0.5"));
+    PlayerPrefs::SetFloat(Text("Save1.Skill2"), -0.25f);
+    PlayerPrefs::SetFloat(Text("Save1.Skill3"), 1.5f);
+    PlayerPrefs::SetFloat(Text("Save1.Skill4"), 0.75f);
+    Ref<PE::GameObject> object = scene.Object("Skills");
+    object->SetActive(false);
+    Ref<Skills> skills = object->AddComponent<Skills>();
+    for (Ref<brenic::Array<float>> table :
+         {skills->start0, skills->start1, skills->start3, skills->start2, skills->start4})
+        (*table)[1] = 0.2f;
+    LogCapture log;
+    skills->Load();
+    EXPECT_EQ((std::vector<float>{skills->proficiency0, skills->proficiency1, skills->proficiency2,
+                                  skills->proficiency3, skills->proficiency4}),
+              (std::vector<float>{0.2f, 0.2f, 0.2f, 0.2f, 0.75f}));
+    const std::vector<std::string> errors = ErrorLines(log);
+    EXPECT_EQ(errors.size(), 4u);
+    for (const char* key : {"Save1.Skill0", "Save1.Skill1", "Save1.Skill2", "Save1.Skill3"})
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                                [key](const std::string& line) { return line.rfind(key, 0) == 0; }))
+            << key;
+    skills->Save();
+    EXPECT_EQ(PlayerPrefs::GetFloat(Text("Save1.Skill0"), -1.0f), 0.2f);
+}
+
 TEST(ItemCatalogue, PicksByProgressFromTiersAndLoadouts)
 {
     Scene scene;
