@@ -150,10 +150,11 @@ int32_t NewestSlot()
     return newest;
 }
 
-// The slot index as saved; when it is damaged (another kind, negative) the newest slot played goes on,
-// so no earlier game is played and written over and no slot is lost. A missing index beside played slots
-// is damage too: the store drops a record that fails its check or holds a number past 32 bits, and a
-// first launch's 0 would start the next new game over slot 1.
+// The slot index as saved; when it is damaged (another kind, negative, the last 32-bit number, after which
+// no new game could start) the newest slot played goes on, so no earlier game is played and written over
+// and no slot is lost. A missing index beside played slots is damage too: the store drops a record that
+// fails its check or holds a number past 32 bits, and a first launch's 0 would start the next new game
+// over slot 1.
 int32_t ReadSaveIndex(Ref<System::String> key)
 {
     if (!PlayerPrefs::HasKey(key))
@@ -166,7 +167,7 @@ int32_t ReadSaveIndex(Ref<System::String> key)
         return newest;
     }
     const int32_t value = PlayerPrefs::GetInt(key, -1);
-    if (value >= 0)
+    if (value >= 0 && value < INT32_MAX)
         return value;
     const int32_t newest = NewestSlot();
     LogDamaged(

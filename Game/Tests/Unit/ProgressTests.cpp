@@ -260,6 +260,8 @@ TEST(SaveData, ADamagedSaveIndexGoesOnWithTheNewestSlotAndKeepsEverySlot)
         {"a string", [] { PlayerPrefs::SetString(Text("SaveIndex"), Text("2")); }, 1},
         {"a float", [] { PlayerPrefs::SetFloat(Text("SaveIndex"), 2.0f); }, 1},
         {"a negative index", [] { PlayerPrefs::SetInt(Text("SaveIndex"), -5); }, 1},
+        {"the last 32-bit index, after which no new game could start",
+         [] { PlayerPrefs::SetInt(Text("SaveIndex"), INT32_MAX); }, 1},
         // The store drops a record that fails its check or holds a number past 32 bits; with no slot
         // played that is a first launch.
         {"a missing index", [] { PlayerPrefs::DeleteKey(Text("SaveIndex")); }, 0},
