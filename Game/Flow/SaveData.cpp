@@ -19,6 +19,7 @@
 #include "Platform/Brenic/Describe.h"
 #include "Platform/Brenic/Runtime.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -149,14 +150,24 @@ int32_t NewestSlot()
     return newest;
 }
 
-// The slot index as saved; when it is damaged (another kind, negative or past 32 bits) the newest slot
-// played goes on, so no earlier game is played and written over and no slot is lost.
+// The slot index as saved; when it is damaged (another kind, negative, the last 32-bit number, after which
+// no new game could start) the newest slot played goes on, so no earlier game is played and written over
+// and no slot is lost. A missing index beside played slots is damage too: the store drops a record that
+// fails its check or holds a number past 32 bits, and a first launch's 0 would start the next new game
+// over slot 1.
 int32_t ReadSaveIndex(Ref<System::String> key)
 {
     if (!PlayerPrefs::HasKey(key))
-        return 0;
+    {
+        const int32_t newest = NewestSlot();
+        if (newest > 0)
+            LogDamaged(key, (" is missing beside played slots; the newest slot found, " +
+                             std::to_string(newest) + ", goes on.")
+                                .c_str());
+        return newest;
+    }
     const int32_t value = PlayerPrefs::GetInt(key, -1);
-    if (value >= 0)
+    if (value >= 0 && value < INT32_MAX)
         return value;
     const int32_t newest = NewestSlot();
     LogDamaged(
@@ -165,6 +176,17 @@ int32_t ReadSaveIndex(Ref<System::String> key)
     return newest;
 }
 } // namespace
+
+float SaveData::ReadFraction(Ref<System::String> key, float defaultValue)
+{
+    if (!PlayerPrefs::HasKey(key))
+        return defaultValue;
+    const float value = PlayerPrefs::GetFloat(key, NAN);
+    if (value >= 0.0f && value <= 1.0f)
+        return value;
+    LogDamaged(key, " holds no fraction from 0 to 1; its default is used.");
+    return defaultValue;
+}
 
 Ref<System::String> SaveData::FormatKey(const char* format)
 {
@@ -457,13 +479,7 @@ void SaveData::SetCharacter(Ref<PlayerCharacter> character)
             character->Equip(held->get_Item(index));
         }
     }
-    float fraction = PlayerPrefs::GetFloat(get_HealthKey(), 1.0f);
-    // A fraction of the maximum: anything else (NaN, below 0, above 1) is damage.
-    if (!(fraction >= 0.0f && fraction <= 1.0f))
-    {
-        LogDamaged(get_HealthKey(), " holds no fraction of the health; full health is used.");
-        fraction = 1.0f;
-    }
+    const float fraction = ReadFraction(get_HealthKey(), 1.0f);
     character->RestoreHealth(static_cast<float>(Vitality) * HealthPerVitality, fraction);
     RaiseEvent(CharacterAttached, self, Ref<Character>(character));
 }

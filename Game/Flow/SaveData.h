@@ -36,6 +36,9 @@ public:
     static brenic::Ref<SaveData> get_Instance();
     // A progress key: the format filled with the current save index.
     static brenic::Ref<System::String> FormatKey(const char* format);
+    // A slot's fraction (the health, a skill's proficiency): a value of another kind, NaN or outside 0 to
+    // 1 is damage, logged with the key, and gives the default, so the next save writes no damage back.
+    static float ReadFraction(brenic::Ref<System::String> key, float defaultValue);
 
     static int32_t get_SaveIndex();
     static void set_SaveIndex(int32_t value);

@@ -56,11 +56,13 @@ Ref<System::String> Skills::get_SkillKey4()
 void Skills::Load()
 {
     const int32_t d = SaveData::get_Difficulty();
-    proficiency0 = PlayerPrefs::GetFloat(get_SkillKey0(), (*start0)[d]);
-    proficiency1 = PlayerPrefs::GetFloat(get_SkillKey1(), (*start1)[d]);
-    proficiency3 = PlayerPrefs::GetFloat(get_SkillKey3(), (*start3)[d]);
-    proficiency2 = PlayerPrefs::GetFloat(get_SkillKey2(), (*start2)[d]);
-    proficiency4 = PlayerPrefs::GetFloat(get_SkillKey4(), (*start4)[d]);
+    // Proficiencies run from 0 to 1: Clamp01 keeps a NaN, so a damaged one would be trained and saved for
+    // ever.
+    proficiency0 = SaveData::ReadFraction(get_SkillKey0(), (*start0)[d]);
+    proficiency1 = SaveData::ReadFraction(get_SkillKey1(), (*start1)[d]);
+    proficiency3 = SaveData::ReadFraction(get_SkillKey3(), (*start3)[d]);
+    proficiency2 = SaveData::ReadFraction(get_SkillKey2(), (*start2)[d]);
+    proficiency4 = SaveData::ReadFraction(get_SkillKey4(), (*start4)[d]);
 }
 
 void Skills::Save()

@@ -196,7 +196,8 @@ TEST(GamePlayer, TheGameStartsOnADamagedSave)
 }
 
 // The game bundle on a two-slot save damaged in each way a file meets outside (a flipped bit in its header,
-// a conversion to CRLF, a slot index of another kind, a length grown over the next record) and with a FIFO
+// a conversion to CRLF, a slot index of another kind, past 32 bits or with a flipped bit, a length grown
+// over the next record) and with a FIFO
 // in its place: the player starts, runs its frames and quits, and after the run every intact slot record
 // is still in the store, the damaged file kept beside it.
 TEST(GamePlayer, EveryIntactSlotOfADamagedSaveOutlivesTheRun)
@@ -227,18 +228,29 @@ TEST(GamePlayer, EveryIntactSlotOfADamagedSaveOutlivesTheRun)
     const std::string lengthOfFirst = "Save1.Difficulty 1 ";
     grown.replace(grown.find(lengthOfFirst), lengthOfFirst.size(),
                   "Save1.Difficulty " + std::to_string(1 + 9 + slots[1].size()) + " ");
+    // The slot index's value flipped from 2 to 3 under its old check value: the store drops the record.
+    std::string flippedIndex = good + index;
+    flippedIndex[good.size() + index.find(" 2 ") + 1] ^= 0x01;
+    const char* const kindLine = "SaveIndex holds no save slot; the newest slot found, 2, goes on.";
+    const char* const missingLine =
+        "SaveIndex is missing beside played slots; the newest slot found, 2, goes on.";
     const struct
     {
         const char* name;
         std::string file;  // empty: a FIFO
         bool kept;         // the store could not read it whole: a copy is kept
         size_t lostRecord; // the slot record the damage itself destroyed; past the end: none
+        const char* line;  // the game's error about the slot index; null: none
     } cases[] = {
-        {"a flipped bit in the header", flipped, true, slots.size()},
-        {"converted to CRLF", crlf, false, slots.size()},
-        {"a slot index of another kind", good + StoreRecord('s', "SaveIndex", "2"), false, slots.size()},
-        {"a length grown over the next record", grown, true, 0},
-        {"a FIFO in the file's place", "", true, slots.size()},
+        {"a flipped bit in the header", flipped, true, slots.size(), nullptr},
+        {"converted to CRLF", crlf, false, slots.size(), nullptr},
+        {"a slot index of another kind", good + StoreRecord('s', "SaveIndex", "2"), false, slots.size(),
+         kindLine},
+        {"a slot index past 32 bits", good + StoreRecord('i', "SaveIndex", "99999999999"), true, slots.size(),
+         missingLine},
+        {"a flipped bit in the slot index", flippedIndex, true, slots.size(), missingLine},
+        {"a length grown over the next record", grown, true, 0, nullptr},
+        {"a FIFO in the file's place", "", true, slots.size(), nullptr},
     };
     for (const auto& c : cases)
     {
@@ -268,11 +280,13 @@ TEST(GamePlayer, EveryIntactSlotOfADamagedSaveOutlivesTheRun)
         if (c.file.empty())
             continue;
         for (size_t i = 0; i < slots.size(); ++i)
-            if (i != c.lostRecord)
-                EXPECT_NE(after.find(slots[i]), std::string::npos) << slots[i] << "\n" << after;
-        if (c.name == cases[2].name)
-            EXPECT_NE(run.output.find("SaveIndex holds no save slot; the newest slot found, 2, goes on."),
-                      std::string::npos)
-                << run.output;
+        {
+            if (i == c.lostRecord)
+                continue;
+            EXPECT_NE(after.find(slots[i]), std::string::npos) << slots[i] << "\n" << after;
+        }
+        for (const char* line : {kindLine, missingLine})
+            EXPECT_EQ(run.output.find(line) != std::string::npos, line == c.line) << line << "\n"
+                                                                                  << run.output;
     }
 }

@@ -246,18 +246,25 @@ TEST(SaveData, NewGamesTakeAFreshSaveIndexAndKeysHoldIt)
     EXPECT_EQ(distinct.count("SaveIndex"), 0u);
 }
 
-// A damaged slot index (another kind, or no slot number) is an error: the newest slot goes on, so no
-// earlier game is played and written over, and a new game takes the index after it.
+// A damaged slot index (another kind, no slot number, or gone beside played slots) is an error: the
+// newest slot goes on, so no earlier game is played and written over, and a new game takes the index
+// after it.
 TEST(SaveData, ADamagedSaveIndexGoesOnWithTheNewestSlotAndKeepsEverySlot)
 {
     const struct
     {
         const char* name;
         void (*damage)();
+        size_t firstLaunchErrors; // with no slot played
     } cases[] = {
-        {"a string", [] { PlayerPrefs::SetString(Text("SaveIndex"), Text("2")); }},
-        {"a float", [] { PlayerPrefs::SetFloat(Text("SaveIndex"), 2.0f); }},
-        {"a negative index", [] { PlayerPrefs::SetInt(Text("SaveIndex"), -5); }},
+        {"a string", [] { PlayerPrefs::SetString(Text("SaveIndex"), Text("2")); }, 1},
+        {"a float", [] { PlayerPrefs::SetFloat(Text("SaveIndex"), 2.0f); }, 1},
+        {"a negative index", [] { PlayerPrefs::SetInt(Text("SaveIndex"), -5); }, 1},
+        {"the last 32-bit index, after which no new game could start",
+         [] { PlayerPrefs::SetInt(Text("SaveIndex"), INT32_MAX); }, 1},
+        // The store drops a record that fails its check or holds a number past 32 bits; with no slot
+        // played that is a first launch.
+        {"a missing index", [] { PlayerPrefs::DeleteKey(Text("SaveIndex")); }, 0},
     };
     for (const auto& c : cases)
     {
@@ -286,7 +293,9 @@ TEST(SaveData, ADamagedSaveIndexGoesOnWithTheNewestSlotAndKeepsEverySlot)
         PlayerPrefs::DeleteAll();
         c.damage();
         SaveData::ReloadSaveIndexForTests();
+        LogCapture firstLaunch;
         EXPECT_EQ(SaveData::get_SaveIndex(), 0);
+        EXPECT_EQ(ErrorLines(firstLaunch).size(), c.firstLaunchErrors);
     }
     PlayerPrefs::DeleteAll();
     SaveData::ReloadSaveIndexForTests();
@@ -600,6 +609,38 @@ TEST(Skills, MissingKeysStartFromTheTablesOfTheDifficulty)
         (std::vector<float>{skills->proficiency0, skills->proficiency1, skills->proficiency3,
                             skills->proficiency2, skills->proficiency4}),
         (std::vector<float>{0.1f, 0.5f, (*skills->start3)[2], (*skills->start2)[2], (*skills->start4)[2]}));
+}
+
+// A damaged proficiency (NaN, outside 0 to 1, another kind) starts from the difficulty's table with an error
+// naming its key: training clamps, but a NaN stays one and would be saved again.
+TEST(Skills, DamagedProficienciesStartFromTheTablesOfTheDifficulty)
+{
+    Scene scene;
+    SaveData::set_Difficulty(1);
+    PlayerPrefs::SetFloat(Text("Save1.Skill0"), NAN);
+    PlayerPrefs::SetString(Text("Save1.Skill1"), Text("0.5"));
+    PlayerPrefs::SetFloat(Text("Save1.Skill2"), -0.25f);
+    PlayerPrefs::SetFloat(Text("Save1.Skill3"), 1.5f);
+    PlayerPrefs::SetFloat(Text("Save1.Skill4"), 0.75f);
+    Ref<PE::GameObject> object = scene.Object("Skills");
+    object->SetActive(false);
+    Ref<Skills> skills = object->AddComponent<Skills>();
+    for (Ref<brenic::Array<float>> table :
+         {skills->start0, skills->start1, skills->start3, skills->start2, skills->start4})
+        (*table)[1] = 0.2f;
+    LogCapture log;
+    skills->Load();
+    EXPECT_EQ((std::vector<float>{skills->proficiency0, skills->proficiency1, skills->proficiency2,
+                                  skills->proficiency3, skills->proficiency4}),
+              (std::vector<float>{0.2f, 0.2f, 0.2f, 0.2f, 0.75f}));
+    const std::vector<std::string> errors = ErrorLines(log);
+    EXPECT_EQ(errors.size(), 4u);
+    for (const char* key : {"Save1.Skill0", "Save1.Skill1", "Save1.Skill2", "Save1.Skill3"})
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                                [key](const std::string& line) { return line.rfind(key, 0) == 0; }))
+            << key;
+    skills->Save();
+    EXPECT_EQ(PlayerPrefs::GetFloat(Text("Save1.Skill0"), -1.0f), 0.2f);
 }
 
 TEST(ItemCatalogue, PicksByProgressFromTiersAndLoadouts)

@@ -11,7 +11,9 @@ extern "C" const char* __lsan_default_suppressions()
 }
 
 // Writes the Ogg fuzzer's seed inputs into the folder given as the one argument: a plain file and chained
-// files whose second link changes the channel count or the rate.
+// files whose second link changes the channel count or the rate, each behind the fuzzer's first byte for
+// every load mode (decoded at open, while playing, streamed); without it the file's own first byte would
+// pick the mode and the rest would be no Ogg file.
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -28,13 +30,16 @@ int main(int argc, char** argv)
     };
     int index = 0;
     for (const std::vector<uint8_t>& seed : seeds)
-    {
-        const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++);
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr || seed.empty())
-            return 1;
-        std::fwrite(seed.data(), 1, seed.size(), file);
-        std::fclose(file);
-    }
+        for (uint8_t mode = 0; mode < 3; ++mode)
+        {
+            const std::string path = std::string(argv[1]) + "/seed" + std::to_string(index++);
+            FILE* file = std::fopen(path.c_str(), "wb");
+            if (file == nullptr || seed.empty())
+                return 1;
+            const bool written = std::fputc(mode, file) != EOF &&
+                                 std::fwrite(seed.data(), 1, seed.size(), file) == seed.size();
+            if (std::fclose(file) != 0 || !written)
+                return 1;
+        }
     return 0;
 }

@@ -1021,6 +1021,70 @@ TEST_F(KitSounds, MultichannelOggComesOutInTheWavChannelOrder)
     }
 }
 
+// The loudest sample of each of the sound's channels that a channel's unit was handed.
+float s_ChannelPeaks[8];
+int s_PeakChannels = 0;
+Result RecordChannelPeaks(DSPState*, float* in, float* out, unsigned length, int inChannels, int outChannels)
+{
+    s_PeakChannels = inChannels;
+    for (unsigned f = 0; f < length; ++f)
+    {
+        for (int c = 0; c < inChannels && c < 8; ++c)
+            s_ChannelPeaks[c] = std::max(s_ChannelPeaks[c], std::fabs(in[f * inChannels + c]));
+        for (int c = 0; c < outChannels; ++c)
+            out[f * outChannels + c] = 0.0f;
+    }
+    return kOK;
+}
+
+// Each Vorbis channel lands in its place of the WAV order, as a channel's own unit sees the sound's
+// channels: the front three, the low-frequency channel fourth, then the back and side pairs.
+TEST_F(KitSounds, EachChannelOfAMultichannelOggTakesItsWavPlace)
+{
+    // For each Vorbis channel in its order, its place in the WAV order.
+    const struct
+    {
+        int channels;
+        std::vector<int> place;
+    } layouts[] = {
+        {3, {0, 2, 1}},                // L C R
+        {4, {0, 1, 2, 3}},             // FL FR RL RR
+        {5, {0, 2, 1, 3, 4}},          // FL C FR RL RR
+        {6, {0, 2, 1, 4, 5, 3}},       // FL C FR RL RR LFE
+        {7, {0, 2, 1, 5, 6, 4, 3}},    // FL C FR SL SR RC LFE
+        {8, {0, 2, 1, 6, 7, 4, 5, 3}}, // FL C FR SL SR RL RR LFE
+    };
+    DSPDescription description = {};
+    std::snprintf(description.name, sizeof(description.name), "peaks");
+    description.read = &RecordChannelPeaks;
+    DSP* peaks = nullptr;
+    ASSERT_EQ(m_System->createDSP(&description, &peaks), kOK);
+    for (const auto& layout : layouts)
+        for (int vorbis = 0; vorbis < layout.channels; ++vorbis)
+        {
+            SCOPED_TRACE(std::to_string(layout.channels) + " channels, Vorbis channel " +
+                         std::to_string(vorbis));
+            // A low tone, which the low-frequency channel keeps too.
+            std::vector<double> hz(static_cast<size_t>(layout.channels), 0.0);
+            hz[static_cast<size_t>(vorbis)] = 100.0;
+            Sound* sound = nullptr;
+            ASSERT_EQ(Create(oggtestfiles::SineOgg(hz, 48000, 9600, 1), kModeCreateSample, &sound), kOK);
+            Channel* channel = Play(sound);
+            ASSERT_EQ(channel->addDSP(peaks, nullptr), kOK);
+            std::fill(std::begin(s_ChannelPeaks), std::end(s_ChannelPeaks), 0.0f);
+            for (int i = 0; i < 9600 / 64; ++i)
+                ASSERT_EQ(m_System->update(), kOK);
+            EXPECT_EQ(s_PeakChannels, layout.channels);
+            for (int c = 0; c < layout.channels; ++c)
+                if (c == layout.place[static_cast<size_t>(vorbis)])
+                    EXPECT_GT(s_ChannelPeaks[c], 0.2f) << c;
+                else
+                    EXPECT_LT(s_ChannelPeaks[c], 0.02f) << c;
+            EXPECT_EQ(sound->release(), kOK);
+        }
+    EXPECT_EQ(peaks->release(), kOK);
+}
+
 TEST_F(KitSounds, ATrackerModuleStreamsFromItsWindowOfTheFile)
 {
     const Bytes module = SquareModule(428);

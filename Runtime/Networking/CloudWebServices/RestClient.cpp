@@ -276,7 +276,11 @@ void RestDownloader::OnFailed()
 
 RestFileDownloader::~RestFileDownloader()
 {
+    // An answer dropped while it arrived (a shutdown) leaves no part of itself behind.
+    const bool arriving = m_FileOpened;
     CloseFile();
+    if (arriving)
+        DeleteFileOrDirectoryIfExists(m_SidePath, false);
 }
 
 void RestFileDownloader::CloseFile()

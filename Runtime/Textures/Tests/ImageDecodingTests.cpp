@@ -374,6 +374,30 @@ TEST_F(LoadImageTest, PicturesBecomeTexturesInTheirFormat)
     EXPECT_EQ(1u, s_Device->uploads.size());
 }
 
+// An ink-colour JPEG (CMYK, as print work saves it) becomes a texture of its own size and colour, not the
+// placeholder.
+TEST_F(LoadImageTest, AnInkColourJpegBecomesATextureOfItsColour)
+{
+    // Red in inverted inks, as they are stored: C, M, Y, K.
+    std::vector<uint8_t> inks;
+    for (int p = 0; p < 16 * 8; ++p)
+        inks.insert(inks.end(), {255, 0, 0, 255});
+    for (bool ycck : {false, true})
+    {
+        SCOPED_TRACE(ycck ? "YCCK" : "CMYK");
+        const std::vector<uint8_t> jpeg = WriteCmykJpeg(16, 8, inks.data(), ycck);
+        Texture2D* texture = MakeTarget();
+        ASSERT_TRUE(LoadImageIntoTexture(*texture, jpeg.data(), jpeg.size(), false, false));
+        EXPECT_EQ(16, texture->GetDataWidth());
+        EXPECT_EQ(8, texture->GetDataHeight());
+        EXPECT_EQ(kTexFormatRGB24, texture->GetTextureFormat());
+        const uint8_t* pixel = texture->GetTextureData()->GetData() + (3 * 16 + 8) * 3;
+        EXPECT_NEAR(255, pixel[0], 8);
+        EXPECT_NEAR(0, pixel[1], 8);
+        EXPECT_NEAR(0, pixel[2], 8);
+    }
+}
+
 TEST_F(LoadImageTest, WhatDoesNotDecodeBecomesThePlaceholder)
 {
     const std::vector<uint8_t> picture = MakeTestPicture(8, 8);

@@ -298,20 +298,30 @@ TEST_F(CloudServiceHandlerTest, DownloadsRunOneAfterAnotherWithRevalidation)
     EXPECT_EQ(handler->GetQueuedDownloadCount(), 0u);
 }
 
+// A slow answer still arriving at shutdown is dropped with the queue: the file of the last whole download
+// keeps its bytes, no part of the answer is left beside it, and nothing is told to the listener.
 TEST_F(CloudServiceHandlerTest, ShutdownAbortsQueuedDownloadsSilently)
 {
     cloudtest::HeldServer held;
     CloudServiceHandler* handler = Started();
+    ASSERT_TRUE(handler->SaveFile(core::string("a.json"), core::string("{\"version\":1}")));
     const core::string url(held.URL("/slow").c_str());
     ASSERT_TRUE(handler->DownloadFile(core::string("a.json"), url, nullptr));
     ASSERT_TRUE(handler->DownloadFile(core::string("b.json"), url, nullptr));
     ASSERT_TRUE(held.Accept());
-    m_Manager->Update();
+    held.Send("HTTP/1.0 200 OK\r\nContent-Length: 100\r\nETag: \"v2\"\r\n\r\n{     ");
+    // The first bytes have arrived once they are written somewhere.
+    const std::string file = ServiceFolder() + "/a.json";
+    ASSERT_TRUE(Frames(
+        [&]
+        { return fstest::PathExists(file + ".download") || fstest::ReadFile(file) != "{\"version\":1}"; }));
     ASSERT_TRUE(handler->Shutdown());
     EXPECT_EQ(handler->GetQueuedDownloadCount(), 0u);
     held.Close();
     m_Manager->Update();
     EXPECT_TRUE(m_Listener.Downloads().empty());
+    EXPECT_EQ(fstest::ReadFile(file), "{\"version\":1}");
+    EXPECT_FALSE(fstest::PathExists(file + ".download"));
 }
 
 TEST_F(CloudServiceHandlerTest, QueuedEventsArePostedWithTheConfiguredHeaders)
