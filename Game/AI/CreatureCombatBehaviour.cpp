@@ -24,6 +24,8 @@ namespace
 constexpr float kCreatureFirstActionDelay = 0.5f;
 constexpr float kCreatureAfterAttackDelay = 0.25f;
 constexpr int32_t kEngagedIcon = 0;
+// Farther than the edge of the hole a creature's obstacle carves around it.
+constexpr float kOwnHoleReach = 2.0f;
 
 Ref<NavMover::MoverHandler> CreatureMoverHandler(Ref<CreatureCombatBehaviour> self, const char* method)
 {
@@ -144,7 +146,12 @@ void CreatureCombatBehaviour::Act()
         if (VectorUtil::IsWithinRangeXZ(to, from, self->attackRange))
             acting = TryAttack(Ref<Combatant>(player_));
         else if (Exists(get_PathService()))
-            acting = MoveAlong(get_PathService()->GetPathWithin(from, to, self->attackRange));
+        {
+            // The carving switched off at the turn's start may not have left the mesh yet (at long frames
+            // the first action comes a frame or two later): the walk starts from the mesh's nearest point.
+            const PE::Vector3 start = PathPlanner::SnapToNavMesh(from, kOwnHoleReach);
+            acting = MoveAlong(get_PathService()->GetPathWithin(start, to, self->attackRange));
+        }
     }
     if (!acting)
         EndTurnActions();

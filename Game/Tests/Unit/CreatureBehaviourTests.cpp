@@ -148,6 +148,25 @@ TEST(CreatureCombatBehaviour, ThreePointsWalkThreePathPointsAndTheTurnEndsOnArri
     EXPECT_EQ(AnimatorTriggerCount(beast.Animator(), M::CharacterBody::kAttackName), 0);
 }
 
+// At 0.333 s frames the first action comes two frames after the turn switched the creature's carving off,
+// while the mesh may still have its hole where the creature stands: it walks all the same.
+TEST(CreatureCombatBehaviour, AtLongFramesTheFirstActionWalksFromWhereTheMeshIsStillCarvedOut)
+{
+    Field field(Ground(6, 0));
+    Fighter beast("Beast", Ground(0, 0));
+    beast.combat->engageRange = 10;
+    beast.creature->mover->SetCarving(true);
+    RunFrames(30);
+    ASSERT_FALSE(M::PathPlanner::IsOnNavMesh(beast.creature->get_Position(), 0.1f)) << "its own hole";
+    beast.unit->SetStateByNumber(2);
+    beast.GiveTurn();
+    for (int frame = 0; frame < 30 && beast.HoldsTurn(); ++frame)
+        RunFrameOf(333333333);
+    EXPECT_FALSE(beast.HoldsTurn());
+    EXPECT_EQ(beast.combat->get_ActionPoints(), 0) << "its points were spent on steps";
+    EXPECT_NEAR(beast.creature->get_Position().x - WalkableGround::kOriginX, 1.5f, 0.1f);
+}
+
 TEST(CreatureCombatBehaviour, InReachItStrikesWhenItCanPayAndTheTurnGoesOnOnlyWhileTheTargetLives)
 {
     struct Case
