@@ -307,7 +307,7 @@ def fight(w, name, zones_of_it):
     action panel with a button for each of its zones, whose choice makes the attack; END TURN hands the
     turn to it, and it acts. The fight is won when its bracket is gone with the battle's action points."""
     fight_start(w)
-    healths, panel_kept, turns, acts, attacked, selecting, looks = [], False, 0, [], False, False, 0
+    healths, panel_kept, turns, acts, selecting, looks = [], False, 0, [], False, 0
     for _ in range(300):
         png = w.shot()
         if not in_battle(w, png):
@@ -315,12 +315,11 @@ def fight(w, name, zones_of_it):
         feet = w.ring(png)
         if not feet:
             break
-        # Once the turn's points are spent, or after an attack while the hostile has not yet been seen
-        # acting (the weapon could end the fight in the player's first turn), END TURN hands the turn to
-        # the hostile, which closes in or strikes until the player's turn is back.
-        if points_spent(w, png) >= 9 or (attacked and not acts and turns < 2):
+        # Once the turn's points are spent, or while the hostile has not yet been seen acting (one hit of
+        # the weapon may fell it), END TURN hands the turn to the hostile, which closes in or strikes until
+        # the player's turn is back.
+        if points_spent(w, png) >= 9 or (not acts and turns < 2):
             turns += 1
-            attacked = False
             x, y, _ = w.wait_for("TURN")
             w.tap(x - 20, y)
             seen, over = hostile_turn(w, name, png)
@@ -348,7 +347,6 @@ def fight(w, name, zones_of_it):
             w.wait(lambda png: points_spent(w, png) > spent and png, "the zone's attack", attempts=60)
             # The panel closes as the shot is made: a frame drawn before that would be read as a panel.
             w.wait(lambda png: not zone_buttons(w, png) and png, "the action panel closed", attempts=60)
-            attacked = True
             continue
         health = bracket_health(w, png, feet)
         if health is not None:
