@@ -208,11 +208,18 @@ def points_spent(w, png):
 
 
 def zone_buttons(w, png):
-    """The action panel's zone buttons as read (name, x, y), told apart by where they are drawn."""
+    """The action panel's zone buttons as read, each by its caption or the chance under it (a reading may
+    miss either): what was read and the point to tap, told apart by where they are drawn."""
     zones = []
     for word, x, y in w.words(png):
-        if re.fullmatch(r"(BODY|ARMS|HEAD|LEGS)\W?", word) and all(abs(x - seen[1]) > 30 for seen in zones):
-            zones.append((word, x, y))
+        if re.fullmatch(r"(BODY|ARMS|HEAD|LEGS)\W?", word):
+            at = y + 10
+        elif "%" in word:
+            at = y - 8
+        else:
+            continue
+        if all(abs(x - seen[1]) > 30 for seen in zones):
+            zones.append((word, x, at))
     return zones
 
 
@@ -343,7 +350,7 @@ def fight(w, name, zones_of_it):
                 panel_kept = True
             spent = points_spent(w, png)
             _, x, y = zones[-1]
-            w.tap(x, y + 10)
+            w.tap(x, y)
             w.wait(lambda png: points_spent(w, png) > spent and png, "the zone's attack", attempts=60)
             # The panel closes as the shot is made: a frame drawn before that would be read as a panel.
             w.wait(lambda png: not zone_buttons(w, png) and png, "the action panel closed", attempts=60)
