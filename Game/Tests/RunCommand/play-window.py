@@ -19,6 +19,7 @@ import re
 import shutil
 import subprocess
 import sys
+import threading
 import time
 
 # The shared helpers beside this script, imported without leaving compiled files in the source tree.
@@ -253,20 +254,76 @@ def struck(w, png, feet):
     return "Defeated" if "Defeated" in read else read[0] if read else None
 
 
-def hostile_turn(w, name, before):
+class Watch:
+    """Raw frames of the window taken on a thread of their own, the last ones kept, while the turns' frames
+    are read: a line up for a few seconds (the defeat's) can fall between two frames that are read, as
+    reading one takes longer on a busy machine. Only what is looked for later is turned into a picture."""
+
+    def __init__(self, w, kept=40, every=0.15):
+        self.w, self.kept, self.every, self.frames, self.count = w, kept, every, [], 0
+        self.running = True
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        while self.running:
+            path = os.path.join(scratch, "watch-%03d.xwd" % (self.count % (self.kept + 1)))
+            self.count += 1
+            if subprocess.run(["xwd", "-silent", "-id", self.w.window, "-out", path]).returncode == 0:
+                self.frames = (self.frames + [path])[-self.kept:]
+            time.sleep(self.every)
+
+    def stop(self):
+        """Stops the watch and gives the kept frames, oldest first."""
+        self.running = False
+        self.thread.join()
+        return list(self.frames)
+
+
+def defeat_in(w, frames, feet):
+    """The first of the raw frames showing the defeat's line over the warden's feet, as a picture, or None."""
+    for raw in frames:
+        png = raw[:-4] + ".png"
+        subprocess.run(["convert", raw, png], check=True)
+        if struck(w, png, feet) == "Defeated":
+            return png
+    return None
+
+
+def hostile_turn(w, name, before, watching=False):
     """The hostile's turn after END TURN, until the player's is back: what it was seen doing (closing in,
     which moves its ring against the warden's feet, or striking, which shows a miss or the damage over
     him) or None, and whether the battle is over instead."""
     feet, ring = ground(w, before, "blue"), w.ring(before)
     if not feet or not ring:
         w.fail("the warden and the %s are not both seen in %s" % (name, before))
-    start, moved, strikes, handed, away = (ring[0] - feet[0], ring[1] - feet[1]), False, [], False, 0
+    start = (ring[0] - feet[0], ring[1] - feet[1])
+    # The watch in a list, as the turn may start it again.
+    watch = [Watch(w)] if watching else None
+    try:
+        return watched_turn(w, name, feet, ring, start, watch)
+    finally:
+        if watch:
+            watch[0].stop()
+
+
+def watched_turn(w, name, feet, ring, start, watch):
+    moved, strikes, handed, away = False, [], False, 0
     # The row of action points is put away while the hostile acts and the player's turn brings it back;
     # when it stays away, the battle is over (the last shot may have felled the hostile). The camera
     # follows the two: each frame is searched around where they were, which keeps up with a short line.
     for _ in range(240):
         png = w.shot()
         away = 0 if in_battle(w, png) else away + 1
+        if watch and away == 1:
+            # The row went away: the battle may be over. The defeat's line stays up a few seconds, which
+            # the watch takes in full before its frames are looked at.
+            time.sleep(4)
+            found = defeat_in(w, watch[0].stop(), feet)
+            if found:
+                shutil.copy(found, os.path.join(scratch, "defeat.png"))
+                break
+            watch[0] = Watch(w)
         if away > 40:
             return None, True
         feet = ground(w, png, "blue", around(feet)) or ground(w, png, "blue") or feet
@@ -402,7 +459,7 @@ def lose(w, name):
             break
         x, y, _ = w.wait_for("TURN")
         w.tap(x - 20, y)
-        seen, _ = hostile_turn(w, name, png)
+        seen, _ = hostile_turn(w, name, png, watching=True)
         if seen:
             acts.append(seen)
         if os.path.exists(defeat):
