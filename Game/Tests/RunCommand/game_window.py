@@ -115,13 +115,15 @@ FIGURES = {"purple": lambda r, g, b: r >= 50 and b >= r + 15 and g + 25 <= r,
            "green": lambda r, g, b: g >= 60 and g >= r + 25 and g >= b + 15}
 
 
-def largest_group(width, height, pixels, match, least=8):
+def largest_group(width, height, pixels, match, least=8, area=None):
     """The feet (the middle column, three below the lowest row) of the largest group of touching pixels of
-    an RGB frame that the colour test matches, or None when it has fewer than the least."""
+    an RGB frame (inside an area (left, top, right, bottom) when given) that the colour test matches, or
+    None when it has fewer than the least."""
+    left, top, right, bottom = area or (0, 0, width, height)
     hits = set()
-    for y in range(height):
+    for y in range(max(top, 0), min(bottom, height)):
         row = y * width * 3
-        for x in range(width):
+        for x in range(max(left, 0), min(right, width)):
             if match(pixels[row + 3 * x], pixels[row + 3 * x + 1], pixels[row + 3 * x + 2]):
                 hits.add((x, y))
     best = []
@@ -157,6 +159,7 @@ class GameWindow:
         self.window = found[0]
         self.scratch = os.path.dirname(log)
         self.shots = 0
+        self.last_pixels = None, None
 
     def fail(self, message):
         print("%s: %s" % (self.name, message), file=sys.stderr)
@@ -236,12 +239,17 @@ class GameWindow:
         return png
 
     def pixels(self, png):
+        # Several looks at one frame read it once.
+        stamp = (png, os.stat(png).st_mtime_ns)
+        if self.last_pixels[0] == stamp:
+            return self.last_pixels[1]
         ppm = png[:-4] + ".ppm"
         subprocess.run(["convert", png, "-strip", ppm], check=True)
         data = open(ppm, "rb").read()
         os.remove(ppm)
         _, size, _, pixels = data.split(b"\n", 3)
         width, height = map(int, size.split())
+        self.last_pixels = stamp, (width, height, pixels)
         return width, height, pixels
 
     def blob(self, png, match, area=None, least=10):
@@ -261,21 +269,21 @@ class GameWindow:
             return None
         return sum(xs) // len(xs), sum(ys) // len(ys), max(ys)
 
-    def figure(self, png, match, least=8):
+    def figure(self, png, match, least=8, area=None):
         """The feet of the largest group of touching pixels that the colour test matches (a figure's lowest
-        row stands on the ground), or None when it has fewer than the least."""
+        row stands on the ground), inside an area when given, or None when it has fewer than the least."""
         width, height, pixels = self.pixels(png)
-        return largest_group(width, height, pixels, match, least)
+        return largest_group(width, height, pixels, match, least, area)
 
-    def ring(self, png):
-        """The centre of the hostile's red ring at its feet in a frame, or None."""
-        found = self.blob(png, lambda r, g, b: r > 120 and g < 25 and b < 25)
+    def ring(self, png, area=None):
+        """The centre of the hostile's red ring at its feet in a frame (inside an area when given), or None."""
+        found = self.blob(png, lambda r, g, b: r > 120 and g < 25 and b < 25, area)
         return found and found[:2]
 
     def pixel(self, png, x, y):
-        out = subprocess.run(["convert", png, "-crop", "1x1+%d+%d" % (x, y), "-strip", "txt:-"],
-                             capture_output=True, text=True).stdout
-        return tuple(int(v) for v in re.search(r"\((\d+),(\d+),(\d+)", out).groups())
+        width, _, pixels = self.pixels(png)
+        at = 3 * (y * width + x)
+        return tuple(pixels[at:at + 3])
 
     def changed(self, first, second, area=None):
         """The share of the pixels (of the area (left, top, right, bottom) when given) that differ between
