@@ -10,8 +10,9 @@
 // -audio-capture-file gives the audio kit one output driver, which writes every mixed block (one per
 // frame) to that WAV file of 32-bit float samples. With frames captured too, each frame lasts at least one
 // block and advances game time by exactly one, so the pictures keep step with the sound.
-// -random-seed seeds the engine's random stream (otherwise seeded from the clock), so that a recording
-// draws the same rolls each run. -quality-level <name> picks the quality level of that name for the run.
+// -random-seed seeds the engine's random stream (otherwise seeded from the clock), and seeds it again as
+// each later scene wakes, so that a recording draws the same rolls each run and a scene's own draws (a
+// generated level) do not hang on how long the scene before it ran. -quality-level <name> picks the quality level of that name for the run.
 
 #include "Classes/PlayerCapture.h"
 #include "Classes/LifeCycle/PlatformFlags.h"
@@ -34,6 +35,7 @@
 #include "Runtime/PlayerLoop/Startup/EngineEntryPoints.h"
 #include "Runtime/PlayerLoop/Time/TimeManager.h"
 #include "Runtime/SceneGraph/Managers/GameManager.h"
+#include "Runtime/Serialization/Scenes/LoadSceneOperation.h"
 
 #include <climits>
 #include <csignal>
@@ -275,6 +277,13 @@ void ReportUnsavedFramesAtExit()
         std::_Exit(1);
 }
 
+uint32_t s_RandomSeed = 0;
+
+void SeedForTheScene()
+{
+    GetGlobalRandom().Seed(s_RandomSeed);
+}
+
 // The options as plain values: engine strings must be gone before the quit releases the memory
 // manager. False (with the exit status) when they are unusable.
 bool ReadOptions(char (&bundlePath)[PATH_MAX], int& status)
@@ -295,7 +304,10 @@ bool ReadOptions(char (&bundlePath)[PATH_MAX], int& status)
             status = 2;
             return false;
         }
-        GetGlobalRandom().Seed(static_cast<uint32_t>(seed));
+        s_RandomSeed = static_cast<uint32_t>(seed);
+        GetGlobalRandom().Seed(s_RandomSeed);
+        // The previous scene's objects are gone and the new ones not yet awake: nothing else draws here.
+        GetAfterSceneObjectsUnloadedCallbacks().Register(&SeedForTheScene);
     }
     const core::string audioCaptureFile = GetCommandLineValue("audio-capture-file");
     if (!audioCaptureFile.empty() && !audiokit::RegisterWavFileDriver(audioCaptureFile.c_str()))

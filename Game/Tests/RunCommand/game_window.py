@@ -4,6 +4,7 @@ and wheel notches, world points projected through the run's camera, and the pref
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -339,3 +340,34 @@ class GameWindow:
             self.process.kill()
             self.process.wait()
         self.log.close()
+
+
+def tap_caption(w, pattern, keep):
+    """Waits for the caption, keeps that frame under the name in the scratch folder and taps the caption."""
+    x, y, png = w.wait_for(pattern, attempts=300)
+    shutil.copy(png, os.path.join(w.scratch, keep + ".png"))
+    w.tap(x, y)
+
+
+def tap_elder(w):
+    (x, y), _ = w.wait(lambda png: w.figure(png, FIGURES["purple"]), "the elder", attempts=300)
+    w.tap(x, y)
+
+
+def play_tutorial(w):
+    """The first launch's tutorial, from the elder's first talk through both lessons, the second talk and
+    the keeper's to the title."""
+    tap_caption(w, "Teach", "first-talk")
+    tap_caption(w, "will.*", "first-talk-end")
+    tap_caption(w, "OK", "walk-lesson")
+    w.wait_for(".*plan.*", attempts=300)
+    tap_elder(w)
+    w.wait_for(".*again.*", attempts=300)
+    tap_elder(w)
+    tap_caption(w, "OK", "attack-lesson")
+    tap_caption(w, "BODY.*", "action-panel")
+    w.wait_for(".*end-turn.*", attempts=300)
+    tap_caption(w, "END", "end-turn")
+    tap_caption(w, "Farewell.*", "second-talk")
+    tap_caption(w, "leaving.*", "keeper-talk")
+    w.wait_for("MARROW.*", attempts=300, name="title")

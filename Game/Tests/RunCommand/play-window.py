@@ -25,8 +25,8 @@ import time
 # The shared helpers beside this script, imported without leaving compiled files in the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from game_window import (FIGURES, MIDDLE, WIDTH, GameWindow, local_positions, project, rig_seeing, saved_strings,
-                         scene_positions)
+from game_window import (FIGURES, MIDDLE, WIDTH, GameWindow, local_positions, play_tutorial, project, rig_seeing,
+                         saved_strings, scene_positions)
 
 player, bundle, scene, wm_close, scratch = sys.argv[1:6]
 SEED = 20261230
@@ -36,38 +36,6 @@ world = scene_positions(scene)
 
 def say(text):
     print("%s: %s" % (NAME, text), flush=True)
-
-
-def step(w, pattern, keep):
-    """Waits for the caption, keeps that frame under the name and taps the caption."""
-    x, y, png = w.wait_for(pattern, attempts=300)
-    shutil.copy(png, os.path.join(scratch, keep + ".png"))
-    w.tap(x, y)
-
-
-def tap_elder(w):
-    (x, y), _ = w.wait(lambda png: w.figure(png, FIGURES["purple"]), "the elder", attempts=300)
-    w.tap(x, y)
-
-
-def tutorial(w):
-    """The first launch's tutorial, from the elder's first talk through both lessons, the second talk and
-    the keeper's to the title."""
-    step(w, "Teach", "first-talk")
-    step(w, "will.*", "first-talk-end")
-    step(w, "OK", "walk-lesson")
-    w.wait_for(".*plan.*", attempts=300)
-    tap_elder(w)
-    w.wait_for(".*again.*", attempts=300)
-    tap_elder(w)
-    step(w, "OK", "attack-lesson")
-    step(w, "BODY.*", "action-panel")
-    w.wait_for(".*end-turn.*", attempts=300)
-    step(w, "END", "end-turn")
-    step(w, "Farewell.*", "second-talk")
-    step(w, "leaving.*", "keeper-talk")
-    w.wait_for("MARROW.*", attempts=300, name="title")
-    say("the tutorial played to its end and the title shows")
 
 
 # The elder stands still at his place in the run's first room: where his figure is drawn tells where the
@@ -656,7 +624,8 @@ def main():
     os.makedirs(home)
     w = GameWindow(player, bundle, home, os.path.join(scratch, "player.log"), SEED, NAME)
     try:
-        tutorial(w)
+        play_tutorial(w)
+        say("the tutorial played to its end and the title shows")
         x, y, _ = w.wait_for("EASY")
         w.tap(x, y)
         w.wait_for("INVENTORY", attempts=200, name="run")
