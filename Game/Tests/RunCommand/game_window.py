@@ -161,6 +161,7 @@ class GameWindow:
         self.scratch = os.path.dirname(log)
         self.shots = 0
         self.last_pixels = None, None
+        self.last_readings = None, {}
 
     def fail(self, message):
         print("%s: %s" % (self.name, message), file=sys.stderr)
@@ -193,6 +194,16 @@ class GameWindow:
     def reading(self, png, scale, level):
         """The words tesseract reads in a frame turned to dark text on white at a brightness threshold and
         enlarged, with their centres in the window."""
+        # A frame is often looked at for several things: each reading of it is made once.
+        stamp = (png, os.stat(png).st_mtime_ns)
+        if self.last_readings[0] != stamp:
+            self.last_readings = stamp, {}
+        kept = self.last_readings[1]
+        if (scale, level) not in kept:
+            kept[scale, level] = self.read_words(png, scale, level)
+        return kept[scale, level]
+
+    def read_words(self, png, scale, level):
         ready = png[:-4] + "-read.png"
         subprocess.run(["convert", png, "-resize", "%d%%" % (100 * scale), "-colorspace", "Gray", "-threshold",
                         "%d%%" % level, "-negate", ready], check=True)
