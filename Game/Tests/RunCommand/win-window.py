@@ -7,12 +7,13 @@ the rooms' doorways and clear of every raider's spot, and back to the collection
 on the floor walk the warden a stride at a time and taps on each strongbox open it: its contents panel
 shows the key item by name and the inventory then holds it. Near the chest the collection completes, the
 title comes back with nothing to continue and the store holds the run as won. Only X events reach the
-game, at places projected from world positions through the camera that the warden's figure locates in
-each frame, or at captions read from it.
+game, at places projected from world positions through the camera over the warden (told by the elder at
+the start and by the rooms' lamps after each stride), or at captions read from the frames.
     win-window.py <plimo-player> <game bundle> <run scene description> <plimo-test-wm-close> <scratch folder>"""
 import importlib.util
 import math
 import os
+import re
 import shutil
 import sys
 
@@ -128,8 +129,7 @@ class Maze:
 
     def way(self, start, goal):
         """Floor points from the middle of one cell to the middle of another: each doorway is met square on,
-        a little aside from its middle, away from the corner of the raider's spot; in a hold the way from
-        doorway to doorway bends through the room's far corner's side."""
+        a little aside from its middle, away from the corner of the raider's spot."""
         cells = self.rooms(start, goal)
         points = []
         for a, b in zip(cells, cells[1:]):
@@ -137,12 +137,8 @@ class Maze:
             half = SIZE / 2
             # The doorway's middle on the shared side, crossed on the side away from the spot (+x, +z).
             across = (-ASIDE * abs(step[1]), -ASIDE * abs(step[0]))
-            if self.hold(a):
-                points.append(point(a, -6, -6))
             for depth in (half - 4, half, half + 4):
                 points.append(point(a, step[0] * depth + across[0], step[1] * depth + across[1]))
-            if self.hold(b):
-                points.append(point(b, -6, -6))
         return points
 
     def nearest_spot(self, points):
@@ -181,7 +177,7 @@ class Warden:
             lamp = point(cell, *LAMP["at"])
             lamp = (lamp[0], LAMP["height"], lamp[2])
             x, y = project(lamp, self.rig())
-            if not (40 <= x < play.WIDTH - 40 and 100 <= y < 540):
+            if not (20 <= x < play.WIDTH - 20 and 10 <= y < 540):
                 continue
             found = w.blob(png, LAMP_GLASS, (x - 50, y - 50, x + 50, y + 50), least=4)
             if found:
@@ -194,29 +190,61 @@ def tile_cell(at):
     return int((at[0] - MAZE[0]) // SIZE), int((at[2] - MAZE[1]) // SIZE)
 
 
-def open_box(w, warden, cell, maze):
-    """Taps on the strongbox, seen through the camera that the warden standing at the floor point locates,
-    until its contents panel shows; the key item the panel names, which must be the one hidden there."""
+def key_items_shown(w, png):
+    """The key items a screen of item lists names, page after page: each list whose page label reads
+    "n/m" with n below m is turned by its ">" button until its last page. The frame of the last page."""
+    named = set()
+    for _ in range(6):
+        words = w.words(png)
+        named.update(word for word, _, _ in words if word in KEY_ITEMS)
+        more = [(word, x, y) for word, x, y in words if re.fullmatch(r"\d/\d", word) and word[0] < word[2]]
+        if not more:
+            return sorted(named), png
+        word, x, y = more[0]
+        turn = [(bx, by) for b, bx, by in words if b == ">" and abs(by - y) < 15 and 40 < bx - x < 140]
+        w.tap(*(turn[0] if turn else (x + 85, y)))
+        label = "%d/%s" % (int(word[0]) + 1, word[2])
+        _, png = w.wait(lambda png: w.find(png, label) and png, "the next page", attempts=20)
+    w.fail("the item lists never came to their last pages (%s)" % png)
+
+
+def open_box(w, warden, cell, maze, taken):
+    """Taps on the strongbox, seen through the camera over the warden, until its contents panel shows,
+    where the key item hidden there shows among his own beside those taken before; BACK closes it. The
+    key item."""
     box = maze.box(cell)
     box = (box[0], 0.3, box[2])
     want = KEY_ITEMS[maze.keys.index(cell)]
     for _ in range(4):
-        still(w)
+        # A tap may have walked him up to the box already: where he stands is told again first.
+        warden.located(w, still(w))
         w.tap(*project(box, warden.rig()))
         for _ in range(8):
             png = w.shot()
             if w.find(png, "CONTENTS"):
-                _, png = w.wait(lambda png: w.find(png, want) and png, '"%s" in the panel' % want, attempts=20)
                 kept = os.path.join(scratch, "strongbox-%d-%d.png" % cell)
                 shutil.copy(png, kept)
-                named = [name for name in KEY_ITEMS if w.find(png, name)]
-                if named != [want]:
-                    w.fail("the strongbox of %s names %s, not %s alone (%s)" % (cell, named, want, kept))
+                named, png = key_items_shown(w, png)
+                if named != sorted(taken + [want]):
+                    w.fail("the strongbox of %s shows %s, for %s and the %s (%s)" % (cell, named, taken, want, kept))
                 x, y, _ = w.wait_for("BACK")
                 w.tap(x, y)
                 w.wait_gone("CONTENTS")
                 return want
     w.fail("the strongbox of %s never opened (last %s)" % (cell, png))
+
+
+def inventory_holds(w, names):
+    """INVENTORY opens the warden's items, which show the key items by name over their pages; BACK."""
+    x, y, _ = w.wait_for("INVENTORY", attempts=200)
+    w.tap(x, y)
+    _, png = w.wait(lambda png: w.find(png, "BACK") and png, "the inventory", attempts=60)
+    shutil.copy(png, os.path.join(scratch, "inventory.png"))
+    named, _ = key_items_shown(w, png)
+    if named != sorted(names):
+        w.fail("the inventory shows the key items %s, not %s (%s)" % (named, names, png))
+    x, y, _ = w.wait_for("BACK")
+    w.tap(x, y)
 
 
 def still(w, attempts=120):
@@ -248,8 +276,9 @@ def stride_to(w, warden, to):
     w.fail("the warden never set off toward %s (last %s)" % (to, png))
 
 
-def walk(w, warden, points, stride=7.0):
-    """Walks the warden along the floor points a stride at a time. A battle on the way fails the run."""
+def walk(w, warden, points, until=lambda png: False, stride=7.0):
+    """Walks the warden along the floor points a stride at a time, until a frame shows what the check
+    looks for (that frame) or he is there (None). A battle on the way fails the run."""
     for to in points:
         while True:
             at = warden.at
@@ -262,8 +291,11 @@ def walk(w, warden, points, stride=7.0):
             png = stride_to(w, warden, ahead)
             if play.in_battle(w, png):
                 w.fail("a battle began on the way to %s (%s)" % (to, png))
+            if until(png):
+                return png
             warden.at = ahead
             warden.located(w, png)
+    return None
 
 
 def title_without_continue(w):
@@ -298,10 +330,15 @@ def main():
         stood = play.saved_floats(play.saved(w, "Position"))
     finally:
         w.close()
+    win(home, log, layout, placement, stood)
+
+
+def win(home, log, layout, placement, stood):
+    """The continued run won: strongbox to strongbox and back to the chest."""
     maze = Maze(layout, placement)
     start = START_CELL
     if start not in maze.keys or len(set(maze.keys)) != len(KEY_ITEMS):
-        w.fail("the key items are not in three rooms, one the start's: %s" % maze.keys)
+        sys.exit("%s: " % NAME + "the key items are not in three rooms, one the start's: %s" % maze.keys)
     # The start room's box, then the others in the order of their rooms along the maze, and back.
     order = [start] + sorted((c for c in maze.keys if c != start), key=lambda c: len(maze.rooms(start, c)))
     legs = []
@@ -323,14 +360,16 @@ def main():
             if nearest <= CALLED:
                 w.fail("the way to %s passes %.1f from a raider's spot" % (cell, nearest))
             walk(w, warden, route)
-            taken.append(open_box(w, warden, cell, maze))
-            play.inventory_holds(w, taken)
+            taken.append(open_box(w, warden, cell, maze, taken))
+            inventory_holds(w, taken)
             say("the strongbox of %s gave the %s, which the warden carries" % (cell, taken[-1]))
         # Back to the collection chest by the start, which takes them as he comes near.
         chest = world["Collection chest"]
-        walk(w, warden, legs[-1] + [(chest[0], 0.0, chest[2] - 3.0)])
-        _, png = w.wait(lambda png: w.find(png, "COLLECTION") and w.find(png, "COMPLETE") and png,
-                        '"THE COLLECTION IS COMPLETE"', attempts=120)
+        complete = lambda png: w.find(png, "COLLECTION") and w.find(png, "COMPLETE") and png
+        walk(w, warden, legs[-1])
+        png = walk(w, warden, [(chest[0], 0.0, chest[2] - 3.0)], complete)
+        if not png:
+            _, png = w.wait(complete, '"THE COLLECTION IS COMPLETE"', attempts=120)
         shutil.copy(png, os.path.join(scratch, "complete.png"))
         say("the chest took the key items: the collection is complete")
         title_without_continue(w)
