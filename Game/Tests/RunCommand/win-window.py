@@ -6,7 +6,7 @@ items were hidden. From that the way is planned: the start room's strongbox, the
 the rooms' doorways and clear of every raider's spot, and back to the collection chest by the start. Taps
 on the floor walk the warden a stride at a time and taps on each strongbox open it: its contents panel
 shows the key item by name and the inventory then holds it. Near the chest the collection completes, the
-title comes back with nothing to continue and the store holds the run as won. Only X events reach the
+title comes back, where CONTINUE leads nowhere, and the store holds the run as ended. Only X events reach the
 game, at places projected from world positions through the camera over the warden (told by the elder at
 the start and by the rooms' lamps after each stride), or at captions read from the frames.
     win-window.py <plimo-player> <game bundle> <run scene description> <plimo-test-wm-close> <scratch folder>"""
@@ -276,7 +276,7 @@ def stride_to(w, warden, to):
     w.fail("the warden never set off toward %s (last %s)" % (to, png))
 
 
-def walk(w, warden, points, until=lambda png: False, stride=7.0):
+def walk(w, warden, points, until=lambda png: False, stride=12.0):
     """Walks the warden along the floor points a stride at a time, until a frame shows what the check
     looks for (that frame) or he is there (None). A battle on the way fails the run."""
     for to in points:
@@ -286,8 +286,14 @@ def walk(w, warden, points, until=lambda png: False, stride=7.0):
             # The lamp tells where he stands to within a little: the last bit is not walked again.
             if length < 1.0:
                 break
+            # As far as the view reaches that way: less toward the camera, which looks down from behind.
             k = min(1.0, stride / length)
-            ahead = (at[0] + (to[0] - at[0]) * k, 0.0, at[2] + (to[2] - at[2]) * k)
+            while True:
+                ahead = (at[0] + (to[0] - at[0]) * k, 0.0, at[2] + (to[2] - at[2]) * k)
+                x, y = project(ahead, warden.rig())
+                if k * length < 3 or (VIEW[0] + 40 <= x < VIEW[2] - 40 and VIEW[1] + 30 <= y < VIEW[3] - 30):
+                    break
+                k *= 0.75
             png = stride_to(w, warden, ahead)
             if play.in_battle(w, png):
                 w.fail("a battle began on the way to %s (%s)" % (to, png))
@@ -299,14 +305,16 @@ def walk(w, warden, points, until=lambda png: False, stride=7.0):
 
 
 def title_without_continue(w):
-    """The title back after the win, offering no run to continue in several frames."""
-    x, y, png = w.wait_for("MARROW.*", attempts=300, name="title-after-win")
-    for _ in range(3):
-        if w.find(png, "CONTINUE"):
-            w.fail("the title offers CONTINUE after the won run (%s)" % png)
-        png = w.shot("title-after-win")
-    if not w.find(png, "NEW.*|EASY"):
-        w.fail("the title after the win offers no new run (%s)" % png)
+    """The title back after the win, where CONTINUE leads nowhere: tapped, the title stays and no run
+    comes up. (The title draws its CONTINUE alike whether or not a run waits, so the caption is there.)"""
+    x, y, png = w.wait_for("CONTINUE", attempts=300, name="title-after-win")
+    if not w.find(png, "MARROW.*"):
+        w.fail("the title did not come back after the win (%s)" % png)
+    w.tap(x, y)
+    for _ in range(10):
+        png = w.shot("title-after-continue")
+        if not w.find(png, "MARROW.*") or w.find(png, "INVENTORY"):
+            w.fail("CONTINUE led on from the title after the won run (%s)" % png)
 
 
 def main():
@@ -373,7 +381,7 @@ def win(home, log, layout, placement, stood):
         shutil.copy(png, os.path.join(scratch, "complete.png"))
         say("the chest took the key items: the collection is complete")
         title_without_continue(w)
-        say("the title came back with nothing to continue")
+        say("the title came back, and its CONTINUE leads nowhere")
         play.close(w)
         if play.saved(w, "State") != "4":
             w.fail("the store holds the won run's state as %s" % play.saved(w, "State"))
