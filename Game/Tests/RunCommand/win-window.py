@@ -379,6 +379,10 @@ def win(home, log, layout, placement, stood):
         if not png:
             _, png = w.wait(complete, '"THE COLLECTION IS COMPLETE"', attempts=120)
         shutil.copy(png, os.path.join(scratch, "complete.png"))
+        # The notice lists what was handed in: the three, each by its name.
+        handed = sorted({word for word, _, _ in w.words(png) if word in KEY_ITEMS})
+        if handed != sorted(KEY_ITEMS):
+            w.fail("the collection's notice lists %s as handed in (%s)" % (handed, png))
         say("the chest took the key items: the collection is complete")
         title_without_continue(w)
         say("the title came back, and its CONTINUE leads nowhere")
