@@ -288,9 +288,35 @@ class GameWindow:
         return largest_group(width, height, pixels, match, least, area)
 
     def ring(self, png, area=None):
-        """The centre of the hostile's red ring at its feet in a frame (inside an area when given), or None."""
-        found = self.blob(png, lambda r, g, b: r > 120 and g < 25 and b < 25, area)
-        return found and found[:2]
+        """The centre of the hostile's red ring at its feet in a frame (inside an area when given), or None.
+        Out of the lamps' light the ring is drawn near black, where it is told by its hue alone: red some
+        four times its green and blue (the figures' red cloth is nearer three); a lit ring comes first. Of
+        several rings the one with the most pixels is taken, with the pixels around it (its thin line
+        parts into many pieces, and the figure over it may part it too)."""
+        lit = lambda r, g, b: r > 120 and g < 25 and b < 25
+        dim = lambda r, g, b: 12 <= r <= 120 and r >= 4 * g + 4 and r >= 4 * b + 4
+        width, height, pixels = self.pixels(png)
+        left, top, right, bottom = area or (0, 0, width, height)
+        for match in (lit, lambda r, g, b: lit(r, g, b) or dim(r, g, b)):
+            hits = []
+            for y in range(max(top, 0), min(bottom, height)):
+                row = y * width * 3
+                for x in range(max(left, 0), min(right, width)):
+                    i = row + 3 * x
+                    if match(pixels[i], pixels[i + 1], pixels[i + 2]):
+                        hits.append((x, y))
+            if len(hits) < 10:
+                continue
+            bins = {}
+            for x, y in hits:
+                bins[x // 20, y // 20] = bins.get((x // 20, y // 20), 0) + 1
+            around = lambda b: sum(bins.get((b[0] + i, b[1] + j), 0) for i in (-1, 0, 1) for j in (-1, 0, 1))
+            best = max(bins, key=around)
+            cx, cy = best[0] * 20 + 10, best[1] * 20 + 10
+            near = [(x, y) for x, y in hits if abs(x - cx) <= 30 and abs(y - cy) <= 30]
+            if len(near) >= 10:
+                return sum(x for x, _ in near) // len(near), sum(y for _, y in near) // len(near)
+        return None
 
     def pixel(self, png, x, y):
         width, _, pixels = self.pixels(png)

@@ -41,5 +41,7 @@ private:
 
 PLIMO_DESCRIBE(SceneDraws, kMarrowtideTestsImage, "", "SceneDraws")
 {
-    d.Field("frames", &SceneDraws::frames, brenic::kFieldPublic).Field("next", &SceneDraws::next, brenic::kFieldPublic);
+    d.Field("frames", &SceneDraws::frames, brenic::kFieldPublic)
+        .Field("next", &SceneDraws::next, brenic::kFieldPublic)
+        .Field("drawn", &SceneDraws::drawn);
 }
