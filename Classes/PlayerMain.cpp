@@ -12,7 +12,8 @@
 // block and advances game time by exactly one, so the pictures keep step with the sound.
 // -random-seed seeds the engine's random stream (otherwise seeded from the clock), and seeds it again as
 // each later scene wakes, so that a recording draws the same rolls each run and a scene's own draws (a
-// generated level) do not hang on how long the scene before it ran. -quality-level <name> picks the quality level of that name for the run.
+// generated level) do not hang on how long the scene before it ran. -quality-level <name> picks the quality
+// level of that name for the run.
 
 #include "Classes/PlayerCapture.h"
 #include "Classes/LifeCycle/PlatformFlags.h"
