@@ -74,6 +74,12 @@ void Skills::Save()
     PlayerPrefs::SetFloat(get_SkillKey4(), proficiency4);
 }
 
+void Skills::OnDestroy()
+{
+    if (Curve)
+        Curve->Cleanup();
+}
+
 float* Skills::ProficiencyOf(int32_t skill)
 {
     switch (skill)

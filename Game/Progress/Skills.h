@@ -27,6 +27,9 @@ public:
 
     void Load();
     void Save();
+    // The curve's native record goes with the component: the progress record that names it may be kept
+    // by the collector past the scene, and only then would the curve's finaliser give it back.
+    void OnDestroy();
     // Any number outside 0..4 changes nothing.
     void Train(int32_t skill, float amount);
     // 0 for a number outside 0..4, without reading the curve.

@@ -917,13 +917,14 @@ void ExpectTheOrders(const fs::path& bundle, const std::string& output, int last
 }
 
 // The action panel: the raider's four hit zones, each a framed button with the zone's name and chance in the
-// skin's font, over him once the warden has picked him; only the panel's part of the frame, found from where
-// the panel stands, is held to its golden.
+// skin's font, over him once the warden has picked him (an EASY run's warden starts at 0.8 of his blade, so
+// 84% against his body); only the panel's part of the frame, found from where the panel stands, is held to
+// its golden.
 void ExpectTheActionPanel(const fs::path& bundle, const std::string& output)
 {
     ExpectInOrder(output, {"Mode 2", "Turn of Player", "Tap the raider", "Tap the raider", "Action panel shown 1 in frame",
                            "Panel saved in frame "});
-    EXPECT_NE(output.find("| BODY 60% | ARMS 45% | HEAD 30% | LEGS 75%"), std::string::npos) << output;
+    EXPECT_NE(output.find("| BODY 84% | ARMS 63% | HEAD 42% | LEGS 95%"), std::string::npos) << output;
     const size_t at = output.find("Panel at pixel ");
     ASSERT_NE(at, std::string::npos) << output;
     int panelX = 0, panelY = 0;
@@ -933,7 +934,7 @@ void ExpectTheActionPanel(const fs::path& bundle, const std::string& output)
     ASSERT_GT(frame.width, 0) << output;
     // The zones' chances on the buttons' lower lines, the buttons 100 pixels apart from 150 left of the panel's
     // point, their lower lines 70 below it, in glyphs ten pixels high.
-    const char* const chances[] = {"60%", "45%", "30%", "75%"};
+    const char* const chances[] = {"84%", "63%", "42%", "95%"};
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(ReadLineInFrame(png, panelX - 180 + 100 * k, panelY + 59, 60, 22, LineScaling::Smooth), chances[k])
             << k << " with the panel at " << panelX << " " << panelY;

@@ -532,6 +532,24 @@ def hud_screens():
                                    [(2386, 88, None, 44), (2389, 252, None, 44), (2392, None, 88, 44)])
 hud_more = hud_screens()
 
+# The warden's skills: each weapon's proficiency (0 to 1, straight through the curve) moves its accuracy
+# from the low end of its range to the high, and grows as he uses it. On EASY he starts practised with his
+# blade, so that a first fight with a gunner, whose pistol fells him in three hits, is one he can win;
+# NORMAL and HARD start him at nothing. Only the run keeps them.
+def run_skills():
+    if 'explore' not in src:
+        return
+    from impacts import CURVE, curve
+    i = 50600
+    script(i, "Skills")
+    F(ids[2322], 'm_Component')['value'].append({"component": ref(i + 1)})
+    table = lambda easy: {"name": "start%d", "type": "vector", "element": {"type": "float"}, "value": [easy, 0, 0]}
+    behaviour(i + 1, 2322, i, [
+        {"name": "Curve", "type": "AnimationCurve", "version": 2, "fields": CURVE, "value": curve((0, 0), (1, 1))}] +
+        [dict(table(0.8 if k == 1 else 0), name="start%d" % k) for k in range(5)])
+    ids[2324]['fields'].append({"name": "skills", "type": "PPtr<$Skills>", "value": ref(i + 1)})
+run_skills()
+
 # The inventory stands lower than the screens scene lays it out, so that its title and back button keep
 # clear of the battle's row of action points across the HUD's top (at y 280); its panel is opaque, as the
 # other screens' are, so that the world's name plates do not show through it.
