@@ -227,9 +227,10 @@ def character_screen(ui, hud_tr):
         {"name": "betterColor", "type": "ColorRGBA", "fields": RGBA, "value": {"r": 0.55, "g": 0.9, "b": 0.45, "a": 1}},
         {"name": "worseColor", "type": "ColorRGBA", "fields": RGBA, "value": {"r": 0.95, "g": 0.4, "b": 0.3, "a": 1}}])
 
-    # The skills, each a bar over a dark track with its name under it.
+    # The skills, each a bar over a dark track with its name under it, in the order of the skill numbers:
+    # a weapon trains the skill of its code (the blade 1, the pistol 2) and a throw trains skill 4.
     bars = []
-    for k, skill in enumerate(("MELEE", "PISTOL", "RIFLE", "THROWN", "SURVIVAL")):
+    for k, skill in enumerate(("UNARMED", "MELEE", "PISTOL", "RIFLE", "THROWN")):
         x = -300 + 150 * k
         ui.frame(skill.title() + " track", tr, (x, -128, 1.5), (124, 18), BUTTON_PRESSED, border=4)
         bar = {}

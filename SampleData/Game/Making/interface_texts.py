@@ -10,7 +10,7 @@ TEXTS = {
     "Accept": "ACCEPT", "FreePoints": "FREE POINTS",
     "Strength": "STRENGTH", "Agility": "AGILITY", "Vitality": "VITALITY", "Intellect": "INTELLECT", "Luck": "LUCK",
     "Level": "LEVEL", "Standing": "STANDING", "Load": "LOAD", "Moves": "MOVES",
-    "Melee": "MELEE", "Pistol": "PISTOL", "Rifle": "RIFLE", "Thrown": "THROWN", "Survival": "SURVIVAL",
+    "Unarmed": "UNARMED", "Melee": "MELEE", "Pistol": "PISTOL", "Rifle": "RIFLE", "Thrown": "THROWN",
     "Exchange": "EXCHANGE", "Wanted": "WANTED", "Given": "GIVEN", "For": "FOR", "Confirm": "CONFIRM",
     "Skip": "SKIP", "Previous": "PREVIOUS", "Next": "NEXT",
     "Drop": "DROP", "Ok": "OK", "Yours": "YOURS", "Wares": "WARES", "Offered": "OFFERED", "Asked": "ASKED",
