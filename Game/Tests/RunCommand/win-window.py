@@ -6,9 +6,9 @@ items were hidden. From that the way is planned: the start room's strongbox, the
 the rooms' doorways and clear of every raider's spot, and back to the collection chest by the start. Taps
 on the floor walk the warden a stride at a time and taps on each strongbox open it: its contents panel
 shows the key item by name and the inventory then holds it. Near the chest the collection completes, the
-title comes back, where CONTINUE leads nowhere, and the store holds the run as ended. Only X events reach the
-game, at places projected from world positions through the camera over the warden (told by the elder at
-the start and by the rooms' lamps after each stride), or at captions read from the frames.
+title comes back, where CONTINUE is dimmed and leads nowhere, and the store holds the run as ended. Only X
+events reach the game, at places projected from world positions through the camera over the warden (told
+by the elder at the start and by the rooms' lamps after each stride), or at captions read from the frames.
     win-window.py <plimo-player> <game bundle> <run scene description> <plimo-test-wm-close> <scratch folder>"""
 import importlib.util
 import math
@@ -304,13 +304,32 @@ def walk(w, warden, points, until=lambda png: False, stride=12.0):
     return None
 
 
+def caption_light(w, png, x, y, reach=(70, 12)):
+    """The lightest grey of a caption's box in a frame: white letters reach 255 in every channel, the
+    button's brown face stays far below in its blue."""
+    width, _, pixels = w.pixels(png)
+    light = 0
+    for row in range(int(y) - reach[1], int(y) + reach[1]):
+        for column in range(int(x) - reach[0], int(x) + reach[0]):
+            at = 3 * (row * width + column)
+            light = max(light, min(pixels[at:at + 3]))
+    return light
+
+
 def title_without_continue(w):
-    """The title back after the win, where CONTINUE leads nowhere: tapped, the title stays and no run
-    comes up. (The title draws its CONTINUE alike whether or not a run waits, so the caption is there.)"""
-    x, y, png = w.wait_for("CONTINUE", attempts=300, name="title-after-win")
+    """The title back after the win, where CONTINUE leads nowhere: its caption is dimmed beside NEW RUN's
+    white, on the button above it, and tapped, the title stays and no run comes up."""
+    x, y, png = w.wait_for("NEW", attempts=300, name="title-after-win")
     if not w.find(png, "MARROW.*"):
         w.fail("the title did not come back after the win (%s)" % png)
-    w.tap(x, y)
+    # The title's buttons stand 64 pixels apart, CONTINUE over NEW RUN.
+    above = y - 64
+    dim, lit = caption_light(w, png, x, above), caption_light(w, png, x, y)
+    if not (lit > 200 and 60 < dim < 160):
+        w.fail("CONTINUE is not drawn dimmed beside NEW RUN after the won run (%d against %d, %s)" %
+               (dim, lit, png))
+    shutil.copy(png, os.path.join(scratch, "title-after-win.png"))
+    w.tap(x, above)
     for _ in range(10):
         png = w.shot("title-after-continue")
         if not w.find(png, "MARROW.*") or w.find(png, "INVENTORY"):

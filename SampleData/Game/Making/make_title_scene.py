@@ -129,6 +129,26 @@ def title_sounds():
          "value": [{"openClip": clip(2), "closeClip": clip(3), "screens": [ref(3260)]}]}])
 title_sounds()
 
+# CONTINUE is selected while there is no run to go on with, and a selected button takes no touch: its caption
+# then dims, so that it does not look like a way on.
+def continue_look():
+    RGBA = [{"name": n, "type": "float"} for n in "rgba"]
+    colour = lambda c: {"r": c[0], "g": c[1], "b": c[2], "a": c[3]}
+    F(ids[3635], 'm_Component')['value'].append({"component": ref(3410)})
+    behaviour(3410, 3635, 3202, [])
+    script(3411, "UiTintButtonVisual")
+    F(ids[3234], 'm_Component')['value'].append({"component": ref(3412)})
+    behaviour(3412, 3234, 3411, [
+        {"name": "parts", "type": "vector", "element": {"type": "PPtr<$UiElement>"}, "value": []},
+        {"name": "tintParts", "type": "vector", "element": {"type": "PPtr<$UiVisualLink>"}, "value": []},
+        {"name": "labels", "type": "vector", "element": {"type": "PPtr<$TextLabel>"}, "value": [ref(3410)]},
+        {"name": "normalColor", "type": "ColorRGBA", "fields": RGBA, "value": colour((1, 1, 1, 1))},
+        {"name": "selectedColor", "type": "ColorRGBA", "fields": RGBA, "value": colour((0.45, 0.45, 0.45, 1))},
+        {"name": "disabledColor", "type": "ColorRGBA", "fields": RGBA, "value": colour((0, 0, 0, 0))},
+        {"name": "hideWhenDisabled", "type": "bool", "align": True, "value": False}])
+    F(ids[3236], 'visual')['value'] = ref(3412)
+continue_look()
+
 # The title's captions take their words from the interface's text table, and its sound switch the game's
 # lines there.
 from interface_texts import table_texts, lines_with_front
