@@ -328,7 +328,6 @@ def title_without_continue(w):
     if not (lit > 200 and 60 < dim < 160):
         w.fail("CONTINUE is not drawn dimmed beside NEW RUN after the won run (%d against %d, %s)" %
                (dim, lit, png))
-    shutil.copy(png, os.path.join(scratch, "title-after-win.png"))
     w.tap(x, above)
     for _ in range(10):
         png = w.shot("title-after-continue")
