@@ -83,7 +83,8 @@ void NpcUnit::OnCharacterDestroyed(Ref<Combatant>)
 
 void NpcUnit::Update()
 {
-    if (IsThinkingFrame(paused) && Exists(behaviour))
+    // A fallen unit's watch would see the one who felled it standing by and start a battle again.
+    if (IsThinkingFrame(paused) && Exists(behaviour) && Exists(character) && character->IsAlive())
         behaviour->Tick(PE::Time::get_deltaTime() * 10.0f);
 }
 
@@ -139,7 +140,7 @@ void NpcUnit::SetDormant(bool dormant)
 
 bool NpcUnit::IsHostileTo(Ref<Unit>)
 {
-    return Exists(behaviour) && behaviour->IsHostile();
+    return Exists(behaviour) && behaviour->IsHostile() && Exists(character) && character->IsAlive();
 }
 
 void NpcUnit::SwitchBehaviour(int32_t kind)
