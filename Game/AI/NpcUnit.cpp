@@ -55,6 +55,7 @@ void NpcUnit::Start()
 {
     character->add_ControllerChanged(Handler<Combatant::CombatantHandler>(this, "OnControllerChanged", 1));
     character->add_Destroyed(Handler<Combatant::CombatantHandler>(this, "OnCharacterDestroyed", 1));
+    character->add_Died(Handler<Combatant::CombatantHandler>(this, "OnCharacterDied", 1));
     viewCos = PE::Mathf::Cos(viewAngle * 3.14159265f / 180.0f);
 }
 
@@ -77,6 +78,11 @@ void NpcUnit::OnControllerChanged(Ref<Combatant>)
 }
 
 void NpcUnit::OnCharacterDestroyed(Ref<Combatant>)
+{
+    Leave(registered);
+}
+
+void NpcUnit::OnCharacterDied(Ref<Combatant>)
 {
     Leave(registered);
 }
@@ -406,6 +412,7 @@ PLIMO_DESCRIBE(NpcUnit, kMarrowtideImage, "", "NpcUnit")
     d.Method("set_Turn", &NpcUnit::set_Turn);
     d.Method("OnControllerChanged", &NpcUnit::OnControllerChanged);
     d.Method("OnCharacterDestroyed", &NpcUnit::OnCharacterDestroyed);
+    d.Method("OnCharacterDied", &NpcUnit::OnCharacterDied);
     d.Method("OnItemAdded", &NpcUnit::OnItemAdded);
     d.Method("OnItemRemoved", &NpcUnit::OnItemRemoved);
     d.Method("OnStoreChanged", &NpcUnit::OnStoreChanged);

@@ -80,6 +80,9 @@ private:
     brenic::Ref<WeaponList> CarriedWeapons();
     void OnControllerChanged(brenic::Ref<Combatant> sender);
     void OnCharacterDestroyed(brenic::Ref<Combatant> sender);
+    // A fallen unit leaves the encounter at once: its body may lie there long after, and a battle would
+    // go on with it, so the last foe's fall ends the battle.
+    void OnCharacterDied(brenic::Ref<Combatant> sender);
     void OnItemAdded(brenic::Ref<Character> sender, brenic::Ref<Item> item);
     void OnItemRemoved(brenic::Ref<Character> sender, brenic::Ref<Item> item);
     void OnStoreChanged(brenic::Ref<ItemStore> store, brenic::Ref<StackItem> item);

@@ -21,7 +21,7 @@ namespace M = Marrowtide;
 namespace PE = PlimoEngine;
 
 // A battle won at close quarters, then a walk: the raider is brought to stand by the hero, a battle with
-// him begins, and in the hero's first turn he is felled and the battle ended. Once the run is back in
+// him begins, and in the hero's first turn he is felled, which ends the battle. Once the run is back in
 // play, a tap on the ground a few units off walks the hero there. It writes the modes it sees, where the
 // hero stood at the tap, and how far he went and the mode then.
 class FallenFoeWalk : public PE::MonoBehaviour
@@ -56,8 +56,6 @@ public:
         {
             LogLine("Battle " + std::to_string(mode) + ", the raider felled");
             foe->TakeHit(M::DamageRecord::New(1000.0f, 0, foe->get_Position(), 0));
-            // As the turn's end does once the last foe is down.
-            encounter->EndBattle();
         }
         else if (!foe->IsAlive() && mode == 1 && tappedAt == 0)
         {
