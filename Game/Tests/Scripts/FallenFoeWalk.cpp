@@ -1,3 +1,4 @@
+#include "Game/Characters/Creature.h"
 #include "Game/Characters/NpcCharacter.h"
 #include "Game/Characters/PlayerCharacter.h"
 #include "Game/Core/TypedOperations.h"
