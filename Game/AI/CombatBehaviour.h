@@ -83,9 +83,9 @@ public:
 
     // The unit's character.
     brenic::Ref<NpcCharacter> Self();
+    bool IsPlayerWithinEngageRange();
 
 protected:
-    bool IsPlayerWithinEngageRange();
     void Alert(bool on);
     // The guards' engage check: a hostile character with the player close joins the zone's alerted
     // members, and any member close to the character turns it hostile too.

@@ -1,5 +1,6 @@
 #include "Game/AI/NpcUnit.h"
 
+#include "Game/AI/CombatBehaviour.h"
 #include "Game/AI/NpcBehaviour.h"
 #include "Game/AI/SightTest.h"
 #include "Game/Characters/CharacterAnimator.h"
@@ -147,6 +148,14 @@ void NpcUnit::SetDormant(bool dormant)
 bool NpcUnit::IsHostileTo(Ref<Unit>)
 {
     return Exists(behaviour) && behaviour->IsHostile() && Exists(character) && character->IsAlive();
+}
+
+bool NpcUnit::FightsOn(Ref<Unit> leader)
+{
+    if (!IsHostileTo(leader))
+        return false;
+    Ref<CombatBehaviour> fighter = brenic::As<CombatBehaviour>(Ref<System::Object>(behaviour));
+    return !Exists(fighter) || fighter->IsPlayerWithinEngageRange();
 }
 
 void NpcUnit::SwitchBehaviour(int32_t kind)

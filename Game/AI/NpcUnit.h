@@ -40,6 +40,7 @@ public:
     void OnUnitSignal() override;
     void SetDormant(bool dormant) override;
     bool IsHostileTo(brenic::Ref<Unit> leader) override;
+    bool FightsOn(brenic::Ref<Unit> leader) override;
 
     // 0 the default, 1 the primary, 2 the secondary behaviour; other kinds change nothing.
     void SwitchBehaviour(int32_t kind);

@@ -37,6 +37,7 @@ void StateUnit::Start()
     sightCosine = PE::Mathf::Cos(sightAngle * 0.017453292f);
     character->add_ControllerChanged(CharacterHandler(this, "OnControllerChanged"));
     character->add_Destroyed(CharacterHandler(this, "OnCharacterDestroyed"));
+    character->add_Died(CharacterHandler(this, "OnCharacterDied"));
     // A creature placed in the scene, which no spawner hands over, is led by its own unit.
     if (!character->get_Controller())
         character->SetController(Ref<System::Object>(this));
@@ -53,6 +54,11 @@ void StateUnit::OnCharacterDestroyed(Ref<Combatant>)
     Leave(registered);
 }
 
+void StateUnit::OnCharacterDied(Ref<Combatant>)
+{
+    Leave(registered);
+}
+
 void StateUnit::OnDestroy()
 {
     Leave(registered);
@@ -60,7 +66,7 @@ void StateUnit::OnDestroy()
 
 void StateUnit::Update()
 {
-    if (IsThinkingFrame(paused) && Exists(currentState))
+    if (IsThinkingFrame(paused) && Exists(currentState) && Exists(character) && character->IsAlive())
         currentState->Tick(PE::Time::get_deltaTime() * 10.0f);
 }
 
@@ -116,6 +122,14 @@ void StateUnit::SetDormant(bool dormant)
 bool StateUnit::IsHostileTo(Ref<Unit>)
 {
     return Exists(currentState) && currentState->IsHostile();
+}
+
+// A creature fights on while it stands and is hostile or would engage the player from where it is: a
+// beast is not hostile by nature, only in reach.
+bool StateUnit::FightsOn(Ref<Unit> leader)
+{
+    return Exists(character) && character->IsAlive() && Exists(currentState) &&
+           (IsHostileTo(leader) || currentState->ShouldEngage());
 }
 
 bool StateUnit::ShouldEngage()
@@ -213,4 +227,5 @@ PLIMO_DESCRIBE(StateUnit, kMarrowtideImage, "", "StateUnit")
     d.Method("set_Turn", &StateUnit::set_Turn);
     d.Method("OnControllerChanged", &StateUnit::OnControllerChanged);
     d.Method("OnCharacterDestroyed", &StateUnit::OnCharacterDestroyed);
+    d.Method("OnCharacterDied", &StateUnit::OnCharacterDied);
 }

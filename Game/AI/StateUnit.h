@@ -6,7 +6,7 @@
 
 // A creature's unit: three state behaviours, one of them current, which get every call the encounter
 // makes, a tick on one frame in ten, and the data a spawner hands the unit; it joins the encounter when
-// its creature gets a controller and leaves when the creature is destroyed.
+// its creature gets a controller and leaves when the creature falls or is destroyed.
 
 namespace Marrowtide
 {
@@ -28,6 +28,7 @@ public:
     void OnBattleEnded() override;
     void SetDormant(bool dormant) override;
     bool IsHostileTo(brenic::Ref<Unit> leader) override;
+    bool FightsOn(brenic::Ref<Unit> leader) override;
 
     // 0, 1 and 2 pick stateZero, stateOne and stateTwo; other numbers change nothing.
     void SetStateByNumber(int32_t number);
@@ -58,6 +59,9 @@ private:
     void OnDestroy();
     void OnControllerChanged(brenic::Ref<Combatant> sender);
     void OnCharacterDestroyed(brenic::Ref<Combatant> sender);
+    // A fallen creature leaves the encounter at once: its body lies until its remover takes it, and
+    // given a turn it would strike from the ground and never end it.
+    void OnCharacterDied(brenic::Ref<Combatant> sender);
 
     brenic::Ref<CreatureBehaviour> currentState;
     // The state the battle took over from, taken up again when exploring resumes.

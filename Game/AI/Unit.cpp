@@ -53,6 +53,7 @@ PLIMO_DESCRIBE(Unit, kMarrowtideImage, "", "Unit")
     d.Method("OnUnitSignal", &Unit::OnUnitSignal);
     d.Method("SetDormant", &Unit::SetDormant);
     d.Method("IsHostileTo", &Unit::IsHostileTo);
+    d.Method("FightsOn", &Unit::FightsOn);
     d.Method("get_Manager", &Unit::get_Manager);
     d.Method("get_IsDormant", &Unit::get_IsDormant);
     d.Method("set_IsDormant", &Unit::set_IsDormant);

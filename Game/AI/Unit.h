@@ -25,6 +25,9 @@ public:
     virtual void OnUnitSignal() {}
     virtual void SetDormant(bool dormant) { isDormant = dormant; }
     virtual bool IsHostileTo(brenic::Ref<Unit>) { return false; }
+    // Whether the unit keeps a battle with the leader going: hostile, standing and near enough to fight
+    // him. A hostile far off in the maze, or a fallen one, holds no battle open; the base asks hostility.
+    virtual bool FightsOn(brenic::Ref<Unit> leader) { return IsHostileTo(leader); }
 
     // The scene's manager, fetched again once the cached one was destroyed; null when there is none.
     brenic::Ref<EncounterManager> get_Manager();

@@ -185,7 +185,7 @@ void EncounterManager::OnTurnEnded(Ref<TurnToken>)
 bool EncounterManager::AnyMemberHostile()
 {
     for (int32_t i = 0; i < members->get_Count(); ++i)
-        if (Ref<Unit> member = members->get_Item(i); Exists(member) && member->IsHostileTo(leader))
+        if (Ref<Unit> member = members->get_Item(i); Exists(member) && member->FightsOn(leader))
             return true;
     return false;
 }

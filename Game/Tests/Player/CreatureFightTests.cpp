@@ -94,8 +94,10 @@ std::string Between(const std::string& output, const std::string& from, const st
 
 // The boar sees the ranger and starts the battle; in turn order it walks three points, strikes on its
 // attack event and ends its turn for want of points; the wolf, out of its own range, joins because the boar
-// of its zone is engaged near it, and walks and strikes the same way. After the round the boar is felled:
-// it dies, and its body is removed only once the ranger stands beyond the remover's distance.
+// of its zone is engaged near it, and walks and strikes the same way. The two in reach hold the battle
+// into the next round: the boar, felled as it begins, takes no more turns, and the wolf, come up to the
+// ranger, fights on until it is felled as the round after begins, which ends the battle. The boar's body
+// is removed only once the ranger stands beyond the remover's distance.
 TEST(GamePlayer, CreaturesOfAZoneFightTheirTurnsAndAFelledOnesBodyGoesOnceThePlayerIsFar)
 {
     BundleFiles files = SampleFiles();
@@ -108,14 +110,15 @@ TEST(GamePlayer, CreaturesOfAZoneFightTheirTurnsAndAFelledOnesBodyGoesOnceThePla
                   {"BattleStarted by Boar", "TurnStarted Leader", "Engaged Boar with 8 points",
                    "TurnStarted Boar", "PointReached Boar", "OnAttackResolved Boar", "OnAttackFinished Boar",
                    "Engaged Wolf with 14 points", "TurnStarted Wolf", "PointReached Wolf",
-                   "OnAttackResolved Wolf", "OnAttackFinished Wolf", "BattleEnded", "Died Boar",
+                   "OnAttackResolved Wolf", "OnAttackFinished Wolf", "TurnStarted Leader", "Died Boar",
+                   "TurnStarted Wolf", "TurnStarted Leader", "Died Wolf", "BattleEnded",
                    "Body stays with the leader", "Despawned Boar with the leader"});
     struct Turn
     {
         const char* name;
         const char* next;
         size_t maxSteps;
-    } turns[] = {{"Boar", "Engaged Wolf", 8}, {"Wolf", "BattleEnded", 14}};
+    } turns[] = {{"Boar", "Engaged Wolf", 8}, {"Wolf", "TurnStarted Leader", 14}};
     for (const Turn& turn : turns)
     {
         SCOPED_TRACE(turn.name);
@@ -136,7 +139,9 @@ TEST(GamePlayer, CreaturesOfAZoneFightTheirTurnsAndAFelledOnesBodyGoesOnceThePla
     }
     EXPECT_EQ(CountOf(run.output, "Not engaged"), 0u);
     EXPECT_EQ(CountOf(run.output, "\nDied Boar"), 1u);
-    EXPECT_EQ(CountOf(run.output, "\nDied Wolf"), 0u);
+    EXPECT_EQ(CountOf(run.output, "\nDied Wolf"), 1u);
+    // A fallen creature takes no turn.
+    EXPECT_EQ(CountOf(run.output.substr(run.output.find("\nDied Boar")), "TurnStarted Boar"), 0u);
     // The body stayed with the ranger near it and went with the ranger beyond six metres.
     const std::string stays = "Body stays with the leader ";
     EXPECT_LT(std::atof(run.output.c_str() + run.output.find(stays) + stays.size()), 6.0);

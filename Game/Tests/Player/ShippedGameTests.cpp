@@ -304,17 +304,20 @@ std::string RunOcclusionRig()
     return json + "]";
 }
 
-// The fight beside the raider: after the scene's objects, the script 5200 and the test rig 5210 (script
-// 5212, frame pacer 5213 of script 5201, so that each frame is 0.02 s of play). The scene's raider is 4648
-// and the player unit 2341.
-std::string FallenFoeRig()
+// The fight beside the raider, or beside the boar when the beast is felled: after the scene's objects, the
+// script 5200 and the test rig 5210 (script 5212, frame pacer 5213 of script 5201, so that each frame is
+// 0.02 s of play). The scene's raider is 4648, its boar's creature 2783 and the player unit 2341.
+std::string FallenFoeRig(bool beastFelled)
 {
     return "[" + SceneScript(5200, "FallenFoeWalk", "MarrowtideTests.dll") + "," +
            R"({"localIdentifier":5201,"classID":115,"className":"MonoScript","version":4,"fields":[{"name":"m_Name","type":"string","align":true,"value":"FramePacer"},{"name":"m_ExecutionOrder","type":"int","value":0},{"name":"m_ClassName","type":"string","align":true,"value":"FramePacer"},{"name":"m_Namespace","type":"string","align":true,"value":"PlimoPlayerTests"},{"name":"m_AssemblyName","type":"string","align":true,"value":"PlimoPlayerTests.dll"},{"name":"m_IsEditorScript","type":"bool","value":false}]})" +
            "," + SceneObject(5210, "Test rig", {5212, 5213}) + "," +
            SceneBehaviour(5212, 5210, 5200,
-                          SceneReference("foe", "NpcCharacter", 4648) + SceneReference("player", "PlayerUnit", 2341) +
-                              R"(,{"name":"actAtFrame","type":"int","value":5},{"name":"quitAtFrame","type":"int","value":900})") +
+                          SceneReference("foe", "NpcCharacter", 4648) +
+                              SceneReference("beast", "Creature", 2783) +
+                              SceneReference("player", "PlayerUnit", 2341) +
+                              R"(,{"name":"actAtFrame","type":"int","value":5},{"name":"quitAtFrame","type":"int","value":900})" +
+                              R"(,{"name":"beastFelled","type":"bool","value":)" + (beastFelled ? "true" : "false") + "}") +
            "," + SceneBehaviour(5213, 5210, 5201, R"(,{"name":"quitAtFrame","type":"int","value":2000})") + "]";
 }
 
@@ -1146,28 +1149,34 @@ TEST(GamePlayer, TheShippedTitleAndRunLookAsTheirGoldens)
     }
 }
 
-// The raider felled in the hero's first turn lies at his side when the battle ends and the raider's unit
-// goes back to its watch: a fallen unit neither watches (it saw the hero by the body and started another
-// battle with the dead, which no tap walked him out of) nor counts as a foe.
+// A foe felled in the hero's first turn lies at his side and the battle ends at once, though the other
+// hostile stands awake 30 units off: the raider, whose unit goes back to its watch (a fallen unit neither
+// watches, where it saw the hero by the body and started another battle with the dead, nor counts as a
+// foe), and the boar (a fallen beast kept its turns, and given one it struck from the ground and never
+// ended it; the raider out of reach held the battle open). Then a tap walks the hero on.
 TEST(GamePlayer, AHeroWhoFellsAFoeAtHisSideWalksOnAfterTheBattle)
 {
-    BundleFiles files = ShippedFiles("Game.json");
-    GameSceneFileInto(files, "level0", "Game.json", FallenFoeRig().c_str());
-    files["globalgamemanagers"] = ShippedManagers("0.02");
-    const fs::path bundle = MakeBundle("FallenFoe", files, false);
-    const fs::path home = bundle.parent_path() / "FallenFoeHome";
-    fs::remove_all(home);
-    DataHome dataHome(home);
+    for (const bool beast : {false, true})
+    {
+        SCOPED_TRACE(beast ? "the boar" : "the raider");
+        BundleFiles files = ShippedFiles("Game.json");
+        GameSceneFileInto(files, "level0", "Game.json", FallenFoeRig(beast).c_str());
+        files["globalgamemanagers"] = ShippedManagers("0.02");
+        const fs::path bundle = MakeBundle(beast ? "FallenBeast" : "FallenFoe", files, false);
+        const fs::path home = bundle.parent_path() / (beast ? "FallenBeastHome" : "FallenFoeHome");
+        fs::remove_all(home);
+        DataHome dataHome(home);
 
-    const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 1200");
-    ASSERT_EQ(0, run.status) << run.output;
-    ExpectInOrder(run.output, {"Battle 2, the raider felled", "Back in play 1", "Walked "});
-    const size_t walked = run.output.find("Walked ");
-    ASSERT_NE(walked, std::string::npos) << run.output;
-    EXPECT_GT(std::stof(run.output.substr(walked + 7)), 3.0f) << run.output;
-    EXPECT_NE(run.output.find(" in mode 1", walked), std::string::npos) << "no battle came back\n" << run.output;
-    for (const char* unexpected : {"Exception", "rror"})
-        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+        const PlayerRun run = RunPlayer(bundle, "-batchmode -frames 1200");
+        ASSERT_EQ(0, run.status) << run.output;
+        ExpectInOrder(run.output, {"Battle 2, the foe felled", "Back in play 1", "Walked "});
+        const size_t walked = run.output.find("Walked ");
+        ASSERT_NE(walked, std::string::npos) << run.output;
+        EXPECT_GT(std::stof(run.output.substr(walked + 7)), 3.0f) << run.output;
+        EXPECT_NE(run.output.find(" in mode 1", walked), std::string::npos) << "no battle came back\n" << run.output;
+        for (const char* unexpected : {"Exception", "rror"})
+            EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+    }
 }
 
 // The run's first fight starts by itself: the warden, walked through the doorway towards the raider who

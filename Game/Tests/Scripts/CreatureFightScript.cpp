@@ -112,6 +112,16 @@ private:
     void OnTurnStarted(Ref<EncounterManager>, Ref<Marrowtide::Unit> unit)
     {
         LogLine("TurnStarted " + NameOf(unit));
+        // The two in reach hold the battle into the next round: the boar is felled as it begins, and
+        // the wolf, come up to the ranger, fights on until it is felled as the round after begins.
+        if (!PE::Object::op_Equality(unit, leader))
+            return;
+        ++leaderTurns;
+        if (leaderTurns == 2 || leaderTurns == 3)
+        {
+            Ref<Marrowtide::Creature> felled = (leaderTurns == 2 ? first : second)->character;
+            felled->TakeHit(Marrowtide::DamageRecord::New(felled->maxHealth, 1, hero->get_Position(), 0));
+        }
     }
     void OnModeChanged(Ref<EncounterManager>, int32_t mode)
     {
@@ -128,9 +138,7 @@ private:
         LogLine("BattleEnded");
         first->SetStateByNumber(0);
         second->SetStateByNumber(0);
-        Ref<Marrowtide::Creature> felled = first->character;
         felledAt = frames;
-        felled->TakeHit(Marrowtide::DamageRecord::New(felled->maxHealth, 1, hero->get_Position(), 0));
     }
     void OnPointReached(Ref<Marrowtide::NavMover> mover)
     {
@@ -142,7 +150,14 @@ private:
     }
     void OnDied(Ref<Marrowtide::Combatant> combatant)
     {
-        LogLine("Died " + NameOf(combatant->get_gameObject()));
+        const PE::Vector3 at = combatant->get_Position();
+        const PE::Vector3 from = hero->get_Position();
+        char line[128];
+        std::snprintf(line, sizeof line, "Died %s at %.2f %.2f %.2f, the leader at %.2f %.2f %.2f",
+                      NameOf(combatant->get_gameObject()).c_str(), static_cast<double>(at.x),
+                      static_cast<double>(at.y), static_cast<double>(at.z), static_cast<double>(from.x),
+                      static_cast<double>(from.y), static_cast<double>(from.z));
+        LogLine(line);
     }
 
     Ref<PE::GameObject> body;
@@ -150,6 +165,7 @@ private:
     PE::Vector3 bodyAt;
     int32_t frames;
     int32_t felledAt;
+    int32_t leaderTurns;
     bool fought;
 
     friend struct brenic::Describe<CreatureFightScript>;
@@ -169,6 +185,7 @@ PLIMO_DESCRIBE(CreatureFightScript, kMarrowtideTestsImage, "", "CreatureFightScr
         .Field("bodyAt", &CreatureFightScript::bodyAt)
         .Field("frames", &CreatureFightScript::frames)
         .Field("felledAt", &CreatureFightScript::felledAt)
+        .Field("leaderTurns", &CreatureFightScript::leaderTurns)
         .Field("fought", &CreatureFightScript::fought);
     d.Method("OnTurnStarted", &CreatureFightScript::OnTurnStarted);
     d.Method("OnModeChanged", &CreatureFightScript::OnModeChanged);

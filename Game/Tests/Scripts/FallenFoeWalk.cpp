@@ -21,15 +21,18 @@ using Marrowtide::Exists;
 namespace M = Marrowtide;
 namespace PE = PlimoEngine;
 
-// A battle won at close quarters, then a walk: the raider is brought to stand by the hero, a battle with
-// him begins, and in the hero's first turn he is felled, which ends the battle. Once the run is back in
-// play, a tap on the ground a few units off walks the hero there. It writes the modes it sees, where the
-// hero stood at the tap, and how far he went and the mode then.
+// A battle won at close quarters, then a walk: the foe (the raider, or the beast when it is the one
+// felled) is brought to stand by the hero and the other hostile 30 units off, out of his reach; a battle
+// with the foe begins, and in the hero's first turn the foe is felled, which ends the battle. Once the run
+// is back in play, a tap on the ground a few units off walks the hero there. It writes the modes it sees,
+// where the hero stood at the tap, and how far he went and the mode then.
 class FallenFoeWalk : public PE::MonoBehaviour
 {
     PLIMO_CLASS(FallenFoeWalk, PE::MonoBehaviour)
 public:
     Ref<M::NpcCharacter> foe;
+    Ref<M::Creature> beast;
+    bool beastFelled;
     Ref<M::PlayerUnit> player;
     int32_t actAtFrame;
     int32_t quitAtFrame;
@@ -47,18 +50,24 @@ public:
         if (!Exists(hero) || !Exists(encounter))
             return;
         const int32_t mode = encounter->get_Mode();
+        Ref<M::Combatant> felled = beastFelled ? Ref<M::Combatant>(beast) : Ref<M::Combatant>(foe);
+        Ref<M::Combatant> aside = beastFelled ? Ref<M::Combatant>(foe) : Ref<M::Combatant>(beast);
         if (frames == actAtFrame)
         {
             const PE::Vector3 at = hero->get_Position();
-            foe->set_Position(PE::Vector3::New(at.x + 0.6f, at.y, at.z));
-            player->StartBattleWith(foe);
+            felled->set_Position(PE::Vector3::New(at.x + 0.6f, at.y, at.z));
+            aside->set_Position(PE::Vector3::New(at.x + 30.0f, at.y, at.z));
+            if (beastFelled)
+                player->StartBattleWith(beast);
+            else
+                player->StartBattleWith(foe);
         }
-        else if (foe->IsAlive() && mode == 2 && frames > actAtFrame + 200)
+        else if (felled->IsAlive() && mode == 2 && frames > actAtFrame + 200)
         {
-            LogLine("Battle " + std::to_string(mode) + ", the raider felled");
-            foe->TakeHit(M::DamageRecord::New(1000.0f, 0, foe->get_Position(), 0));
+            LogLine("Battle " + std::to_string(mode) + ", the foe felled");
+            felled->TakeHit(M::DamageRecord::New(1000.0f, 0, felled->get_Position(), 0));
         }
-        else if (!foe->IsAlive() && mode == 1 && tappedAt == 0)
+        else if (!felled->IsAlive() && mode == 1 && tappedAt == 0)
         {
             tappedAt = frames;
             start = hero->get_Position();
@@ -85,6 +94,8 @@ public:
 PLIMO_DESCRIBE(FallenFoeWalk, kMarrowtideTestsImage, "", "FallenFoeWalk")
 {
     d.Field("foe", &FallenFoeWalk::foe, brenic::kFieldPublic)
+        .Field("beast", &FallenFoeWalk::beast, brenic::kFieldPublic)
+        .Field("beastFelled", &FallenFoeWalk::beastFelled, brenic::kFieldPublic)
         .Field("player", &FallenFoeWalk::player, brenic::kFieldPublic)
         .Field("actAtFrame", &FallenFoeWalk::actAtFrame, brenic::kFieldPublic)
         .Field("quitAtFrame", &FallenFoeWalk::quitAtFrame, brenic::kFieldPublic)

@@ -577,6 +577,7 @@ struct Beast : Scene
 
     Beast()
     {
+        creature->maxHealth = 10;
         unit->character = creature;
         unit->eye = unit->get_transform();
         unit->stateZero = zero;
@@ -636,6 +637,8 @@ TEST(StateUnit, SeesWithinEightUnitsAndSixtyDegrees)
     EXPECT_TRUE(beast.unit->CanSee(V(std::sin(1.0f) * 4, 0, std::cos(1.0f) * 4)));
 }
 
+// It leaves as its creature falls (the body lies on until its remover takes it), and a fallen creature's
+// state no longer ticks.
 TEST(StateUnit, JoinsOnceOnAControllerAndTicksTheCurrentState)
 {
     Beast beast;
@@ -647,6 +650,10 @@ TEST(StateUnit, JoinsOnceOnAControllerAndTicksTheCurrentState)
     beast.Take();
     RunFrames(10);
     EXPECT_EQ(beast.Take(), Log{"Two Tick"});
+    beast.creature->TakeHit(M::DamageRecord::New(10.0f, 1, V(0, 0, 0), 0));
+    EXPECT_EQ(manager->get_Members()->get_Count(), 0);
+    RunFrames(10);
+    EXPECT_EQ(beast.Take(), Log{});
     beast.creature->RaiseDestroyed();
     EXPECT_EQ(manager->get_Members()->get_Count(), 0);
 }
