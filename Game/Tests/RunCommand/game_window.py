@@ -5,6 +5,7 @@ import math
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -142,6 +143,27 @@ def largest_group(width, height, pixels, match, least=8, area=None):
     if len(best) < least:
         return None
     return sum(x for x, _ in best) // len(best), max(y for _, y in best) + 3
+
+
+def raw_pixel(path, x, y):
+    """The (r, g, b) of a pixel of a raw window dump as xwd writes it (a big-endian header, the colour
+    map, then rows of 32-bit pixels whose colour masks the header gives), or None when the dump is short:
+    a watch looks at many frames and turns none into a picture for it."""
+    with open(path, "rb") as dump:
+        header = dump.read(100)
+        if len(header) < 100:
+            return None
+        fields = struct.unpack(">25I", header)
+        size, width, height, order, bits, line = fields[0], fields[4], fields[5], fields[7], fields[11], fields[12]
+        masks, colours = fields[14:17], fields[19]
+        if bits != 32 or not (0 <= x < width and 0 <= y < height):
+            return None
+        dump.seek(size + 12 * colours + y * line + 4 * x)
+        word = dump.read(4)
+    if len(word) < 4:
+        return None
+    value = int.from_bytes(word, "little" if order == 0 else "big")
+    return tuple((value & mask) >> ((mask & -mask).bit_length() - 1) for mask in masks)
 
 
 class GameWindow:

@@ -4,15 +4,19 @@ xvfb-run) on a fresh preference folder: the first launch's tutorial to the title
 CHARACTER opens the sheet without the warden walking, a tap on the floor walks him, the room's crates are
 emptied into his pack and a grenade is sold to the trader, picked by a tap on his body; a fight with the
 boar won with the weapon through the action panel, where its health falls and it acts on its turn (it
-closes in, or a miss or its damage rises over the warden); the window's close, whose store holds all of
-it; the next start's CONTINUE with the same maze and what he carried, a walk into the next room, where its
-gunner shoots him down turn after turn: the defeat's line over him, then without a restart the warden at
-the respawn and the recovery container holding what he carried and the kit, each once; a drag pans the
-camera and the wheel zooms it, and the store holds the death and the recovery container. Only
-X events reach the game, at places found in its frames (captions read by tesseract, figures by their
-colours) or projected from the scene's world positions through the run's camera; the frames are read from
-the window, the save from the preference file.
+closes in, or a miss or its damage rises over the warden), after which a tap on the floor walks him on;
+the window's close, whose store holds all of it; the next start's CONTINUE with the same maze and what he
+carried, a walk along the next room's walls up behind its gunner and a fight begun in the weapon's reach
+and won through the action panel, where his health falls and he shoots on his turns (a lost fight is the
+defeat, and another is fought from the respawn until one is won); where none was lost, a third start
+walks on into the next hold, whose gunner shoots the warden down turn after turn: the defeat's line over
+him, then without a restart the warden at the respawn and the recovery container holding what he carried
+and the kit, each once; a drag pans the camera and the wheel zooms it, and the store holds the death and
+the recovery container. Only X events reach the game, at places found in its frames (captions read by
+tesseract, figures by their colours) or projected from the scene's world positions through the run's
+camera; the frames are read from the window, the save from the preference file.
     play-window.py <plimo-player> <game bundle> <run scene description> <plimo-test-wm-close> <scratch folder>"""
+import functools
 import math
 import os
 import re
@@ -25,8 +29,13 @@ import time
 # The shared helpers beside this script, imported without leaving compiled files in the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from game_window import (FIGURES, MIDDLE, WIDTH, GameWindow, local_positions, play_tutorial, project, rig_seeing,
-                         saved_strings, scene_positions)
+from game_window import (FIGURES, MIDDLE, ONE_THREAD, WIDTH, GameWindow, local_positions, play_tutorial, project,
+                         raw_pixel, rig_seeing, saved_strings, scene_positions)
+
+# The maze's sizes and where its people stand come from the maze's own description.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "SampleData", "Game",
+                                "Making"))
+import tiles  # noqa: E402
 
 player, bundle, scene, wm_close, scratch = sys.argv[1:6]
 SEED = 20261230
@@ -161,15 +170,22 @@ def trade(w):
     w.wait_gone("WARES")
 
 
+def row_of(pixel):
+    """The battle's row of action points across the top as a pixel lookup shows it: "begun" when its
+    icons all light (a turn of the player's begun), "shown" when some are spent, None when it is away
+    (the hostile's turn, or no battle). Its wooden frame tells it is there."""
+    r, g, b = pixel(418, 40)
+    if not (100 <= r <= 150 and 80 <= g <= 115 and 45 <= b <= 80):
+        return None
+    return "begun" if pixel(432, 40)[0] > 200 and pixel(702, 40)[0] > 200 else "shown"
+
+
 def in_battle(w, png):
-    """Whether the frame shows the battle's row of action points across the top (its wooden frame)."""
-    r, g, b = w.pixel(png, 418, 40)
-    return 100 <= r <= 150 and 80 <= g <= 115 and 45 <= b <= 80
+    return row_of(lambda x, y: w.pixel(png, x, y)) is not None
 
 
 def turn_begun(w, png):
-    """Whether the frame shows a turn of the player's begun: the row's icons all light."""
-    return in_battle(w, png) and w.pixel(png, 432, 40)[0] > 200 and w.pixel(png, 702, 40)[0] > 200
+    return row_of(lambda x, y: w.pixel(png, x, y)) == "begun"
 
 
 def points_spent(w, png):
@@ -200,6 +216,26 @@ def bracket_health(w, png, feet):
     return None
 
 
+def close_health(w, png, feet):
+    """The health in the target's bracket read closely, or None: the box of its number enlarged and read
+    for digits alone at two thresholds, which must agree (a reading of the whole frame takes an 8 for a 3
+    now and then)."""
+    at = next(((x, y) for word, x, y in w.words(png)
+               if word.isdigit() and abs(x - feet[0]) < 30 and 0 < y - feet[1] < 60), None)
+    if not at:
+        return None
+    crop, read = png[:-4] + "-health.png", set()
+    for level in (50, 60):
+        if subprocess.run(["convert", png, "-crop", "50x24+%d+%d" % (at[0] - 25, at[1] - 12), "+repage", "-resize",
+                           "400%", "-colorspace", "Gray", "-threshold", "%d%%" % level, "-negate", crop],
+                          stderr=subprocess.DEVNULL).returncode:
+            return None
+        read.add(subprocess.run(["tesseract", crop, "-", "--psm", "7", "-c", "tessedit_char_whitelist=0123456789"],
+                                capture_output=True, text=True, env=ONE_THREAD).stdout.strip())
+    number = read.pop() if len(read) == 1 else ""
+    return int(number) if number.isdigit() else None
+
+
 def alert_ring(w, png):
     """The centre of an armed hostile's orange ring at its feet out of a battle, or None."""
     found = w.blob(png, lambda r, g, b: r > 120 and b < 30 and 2 * g < r and g > 25)
@@ -210,12 +246,21 @@ def around(point, reach=160):
     return point[0] - reach, point[1] - reach, point[0] + reach, point[1] + reach
 
 
-def struck(w, png, feet):
+def struck(w, png, feet, lit=False):
     """What rises over the warden's feet when he is struck at, as read: a miss, the damage or the defeat's
-    line, or None."""
+    line, or None. The frame may be a raw one of the window; with lit asked, the crop is read only when
+    it holds the bright pixels of a line (a damage number is up for a second, so a watch's frames are
+    many, and most show none)."""
     crop = png[:-4] + "-over.png"
     area = "160x90+%d+%d" % (max(feet[0] - 80, 0), max(feet[1] - 100, 0))
-    subprocess.run(["convert", png, "-crop", area, "+repage", crop], check=True)
+    # A watch's frame may be written over as it is read: it is passed over then.
+    if subprocess.run(["convert", png, "-crop", area, "+repage", crop], stderr=subprocess.DEVNULL).returncode:
+        return None
+    if lit:
+        share = subprocess.run(["convert", crop, "-channel", "R", "-separate", "-threshold", "85%", "-format",
+                                "%[fx:mean]", "info:"], capture_output=True, text=True).stdout
+        if float(share or 0) < 0.008:
+            return None
     # The defeat's line may rise with the last damage: it is told first.
     read = [word for scale, level in ((3, 60), (3, 40)) for word, _, _ in w.reading(crop, scale, level)
             if re.fullmatch(r"Miss|\d{1,2}|Defeated", word)]
@@ -228,7 +273,10 @@ class Watch:
     reading one takes longer on a busy machine. Only what is looked for later is turned into a picture."""
 
     def __init__(self, w, kept=40, every=0.15):
-        self.w, self.kept, self.every, self.frames, self.count = w, kept, every, [], 0
+        self.w, self.kept, self.every, self.frames, self.count, self.numbered = w, kept, every, [], 0, []
+        # Whether a frame showed the player's turn left (its row away or spent): the hostile's turn can
+        # pass between two frames that are read.
+        self.left_turn = False
         self.running = True
         self.thread = threading.Thread(target=self.run, daemon=True)
         self.thread.start()
@@ -239,6 +287,9 @@ class Watch:
             self.count += 1
             if subprocess.run(["xwd", "-silent", "-id", self.w.window, "-out", path]).returncode == 0:
                 self.frames = (self.frames + [path])[-self.kept:]
+                self.numbered = (self.numbered + [(self.count, path)])[-self.kept:]
+                if not self.left_turn:
+                    self.left_turn = row_of(lambda x, y: raw_pixel(path, x, y) or (0, 0, 0)) != "begun"
             time.sleep(self.every)
 
     def stop(self):
@@ -276,7 +327,7 @@ def hostile_turn(w, name, before, watching=False):
 
 
 def watched_turn(w, name, feet, ring, start, watch):
-    moved, strikes, handed, away = False, [], False, 0
+    moved, strikes, handed, away, looked = False, [], False, 0, -1
     # The row of action points is put away while the hostile acts and the player's turn brings it back;
     # when it stays away, the battle is over (the last shot may have felled the hostile). The camera
     # follows the two: each frame is searched around where they were, which keeps up with a short line.
@@ -292,20 +343,33 @@ def watched_turn(w, name, feet, ring, start, watch):
                 shutil.copy(found, os.path.join(scratch, "defeat.png"))
                 break
             watch[0] = Watch(w)
+            looked = -1
         if away > 40:
             return None, True
         feet = ground(w, png, "blue", around(feet)) or ground(w, png, "blue") or feet
         ring = w.ring(png, around(ring)) or w.ring(png) or ring
         if abs(ring[0] - feet[0] - start[0]) + abs(ring[1] - feet[1] - start[1]) > 10:
             moved = True
-        word = struck(w, png, feet)
-        if word == "Defeated":
-            shutil.copy(png, os.path.join(scratch, "defeat.png"))
+        words = [(struck(w, png, feet), png)]
+        if watch and watch[0].numbered:
+            # The watch's newest frames since the last look, every third one (a line is up for a second),
+            # but the newest, which its thread may still be writing.
+            newest = watch[0].numbered[-1][0]
+            for number, raw in list(watch[0].numbered)[:-1]:
+                if number > max(looked, newest - 14) and number % 3 == 0:
+                    words.append((struck(w, raw, feet, lit=True), raw))
+            looked = newest - 1
+        defeat = next((shown for word, shown in words if word == "Defeated"), None)
+        if defeat:
+            subprocess.run(["convert", defeat, os.path.join(scratch, "defeat.png")], stderr=subprocess.DEVNULL)
+            if not os.path.exists(os.path.join(scratch, "defeat.png")):
+                shutil.copy(png, os.path.join(scratch, "defeat.png"))
             break
-        if word and (not strikes or strikes[-1] != word):
-            strikes.append(word)
-            shutil.copy(png, os.path.join(scratch, "struck.png"))
-        handed = handed or not turn_begun(w, png)
+        for word, shown in words:
+            if word and (not strikes or strikes[-1] != word):
+                strikes.append(word)
+                subprocess.run(["convert", shown, os.path.join(scratch, "struck.png")], stderr=subprocess.DEVNULL)
+        handed = handed or not turn_begun(w, png) or bool(watch and watch[0].left_turn)
         if handed and turn_begun(w, png):
             break
         time.sleep(0.3)
@@ -333,28 +397,55 @@ def fight_start(w):
     w.wait(lambda png: turn_begun(w, png) and png, "the player's turn", attempts=240)
 
 
-def fight(w, name, zones_of_it):
+def fight(w, name, zones_of_it, aim=None, hand_over=True, may_lose=False):
     """A fight with the hostile of that name, started by taps on its body, played turn by turn with the
     weapon: in the player's turn a tap on its body shows its bracket with its health, a second opens the
-    action panel with a button for each of its zones, whose choice makes the attack; END TURN hands the
-    turn to it, and it acts. The fight is won when its bracket is gone with the battle's action points."""
+    action panel with a button for each of its zones, whose choice (the aim's caption, its first when
+    not read, or else the last) makes the attack; an aim may also be a choice made from the healths read
+    and what the hostile was seen doing, where no caption hands the turn over. When the hostile stands
+    beyond the weapon's reach, the second tap walks the warden up to it. END TURN hands the turn to the
+    hostile once the turn's points are spent or no tap spends more, and at once while it has not yet been
+    seen acting when the hand over is asked for. The fight is won when its bracket is gone with the
+    battle's action points. What the hostile was seen doing and the healths read, or None when the warden
+    fell where a loss may be."""
     fight_start(w)
-    healths, panel_kept, turns, acts, selecting, looks = [], False, 0, [], False, 0
-    for _ in range(300):
+    healths, panel_kept, turns, acts, selecting, looks, idle, lost, last = [], False, 0, [], False, 0, 0, 0, None
+    for _ in range(400):
         png = w.shot()
         if not in_battle(w, png):
             break
         feet = w.ring(png)
         if not feet:
-            break
-        # Once the turn's points are spent, or while the hostile has not yet been seen acting (one hit of
-        # the weapon may fell it), END TURN hands the turn to the hostile, which closes in or strikes until
+            # The battle goes on, so the hostile stands: a frame where it is hidden (by the warden, or as
+            # the camera swings) is passed over.
+            lost += 1
+            if lost > 20:
+                w.fail("the %s is not seen in the battle (last %s)" % (name, png))
+            continue
+        lost = 0
+        # Once the turn's points are spent, or the taps spend no more (the hostile has drawn out of the
+        # walk and the weapon's reach), or while the hostile has not yet been seen acting (one hit of the
+        # weapon may fell it), END TURN hands the turn to the hostile, which closes in or strikes until
         # the player's turn is back.
-        if points_spent(w, png) >= 9 or (not acts and turns < 2):
+        spent = points_spent(w, png)
+        chosen = aim(healths, spent) if callable(aim) else aim
+        if spent >= 9 or idle >= 8 or (hand_over and not acts and turns < 2):
+            x, y, now = w.wait_for("TURN")
+            if not in_battle(w, now):
+                # The last blow felled it as the frame before was taken.
+                break
             turns += 1
-            x, y, _ = w.wait_for("TURN")
+            idle, last = 0, None
             w.tap(x - 20, y)
-            seen, over = hostile_turn(w, name, png)
+            seen, over = hostile_turn(w, name, png, watching=True)
+            if os.path.exists(os.path.join(scratch, "defeat.png")):
+                if may_lose:
+                    say("the warden fell in the fight with the %s after %d turns of its own, where it %s: its "
+                        "health read %s" % (name, turns, ", ".join(acts + [seen or "?"]), " ".join(map(str, healths))))
+                    return None
+                w.fail("the warden fell in the fight with the %s after %d turns of its own, where it %s: "
+                       "its health read %s" % (name, turns, ", ".join(acts + [seen or "?"]),
+                                              " ".join(map(str, healths))))
             if seen:
                 acts.append(seen)
             if over:
@@ -371,23 +462,33 @@ def fight(w, name, zones_of_it):
                     zones = zone_buttons(w, png)
                 else:
                     w.fail("the action panel does not show the %s's %d zones (%s)" % (name, zones_of_it, png))
-                shutil.copy(png, os.path.join(scratch, "action-panel.png"))
+                shutil.copy(png, os.path.join(scratch, "action-panel-%s.png" % name.lower()))
                 panel_kept = True
-            spent = points_spent(w, png)
-            _, x, y = zones[-1]
+            # The aimed zone by its caption, or by its place among all the buttons when the caption was
+            # not read; a reading that missed a button is read again.
+            named = [zone for zone in zones if chosen and zone[0].startswith(chosen)]
+            if not named and len(zones) != zones_of_it:
+                continue
+            place = ZONES.index(chosen) if chosen in ZONES else 0 if chosen else -1
+            _, x, y = named[0] if named else sorted(zones, key=lambda zone: zone[1])[place]
             w.tap(x, y)
             w.wait(lambda png: points_spent(w, png) > spent and png, "the zone's attack", attempts=60)
             # The panel closes as the shot is made: a frame drawn before that would be read as a panel.
             w.wait(lambda png: not zone_buttons(w, png) and png, "the action panel closed", attempts=60)
+            idle, last = 0, None
             continue
-        health = bracket_health(w, png, feet)
+        health = (close_health if callable(aim) else bracket_health)(w, png, feet)
         if health is not None:
             healths.append(health)
+            if callable(aim) and (len(healths) < 2 or healths[-2] != health):
+                # The choice goes by the health: it is taken once two frames read the same.
+                continue
         elif selecting and looks < 3:
             # The tap that selected it shows its bracket: a reading of the health may need another frame.
             looks += 1
             continue
         selecting, looks = health is None, 0
+        idle, last = idle + 1 if spent == last else 0, spent
         w.tap(feet[0], feet[1] - 8)
     else:
         w.fail("the fight with the %s did not end (last %s)" % (name, png))
@@ -405,11 +506,77 @@ def fight(w, name, zones_of_it):
     healths.append(0)
     if not healths[0] or min(healths) >= healths[0]:
         w.fail("the %s's health did not fall: %s" % (name, healths))
-    if not acts:
+    # A hostile handed the turn at once must be seen acting; one fought from the first turn may fall in
+    # it, or act unseen (a missed shot's line read in no frame).
+    if not acts and hand_over:
         w.fail("the %s did nothing in its %d turns" % (name, turns))
     say("the %s fight was won after %d turns of its own, where it %s: its health read %s" %
         (name, turns, ", ".join(acts), " ".join(map(str, healths))))
-    return acts
+    return acts, healths
+
+
+# The action panel's zone buttons from the left; each zone's factors of the chance and of the damage, and
+# what a blow takes from the gunner's 60: the weapon's 12 and the warden's strength of 5, times the
+# damage factor (his body 17, an arm 25.5, his head 34, a leg 8.5), so that his health, shown rounded,
+# falls by steps of 8.5.
+ZONES = ("BODY", "ARMS", "HEAD", "LEGS")
+HITS = {"BODY": (1.0, 1.0), "ARMS": (0.75, 1.5), "HEAD": (0.5, 2.0), "LEGS": (1.25, 0.5)}
+BLOW, GUNNER, ACCURACY = 17.0, 60.0, 0.84
+
+
+def zone_chance(zone):
+    return min(0.95, ACCURACY * HITS[zone][0])
+
+
+@functools.lru_cache(maxsize=None)
+def felling_chance(steps, blows):
+    """The chance that that many blows, each aimed at its best zone, take that many more steps of 8.5
+    from the gunner."""
+    if steps <= 0:
+        return 1.0
+    if not blows:
+        return 0.0
+    return max(zone_chance(zone) * felling_chance(steps - round(2 * HITS[zone][1]), blows - 1) +
+               (1 - zone_chance(zone)) * felling_chance(steps, blows - 1) for zone in ZONES)
+
+
+def felling_aim(healths, spent):
+    """Where the next blow at the gunner goes: the zone that gives the turn's blows left (two points each)
+    the best chance to fell him, his shots between turns being what fells the warden; where none can,
+    the most damage to be expected. By the lowest health read that blows can leave (60 less a whole
+    number of steps: a misreading is passed over)."""
+    taken = [(GUNNER - h) / (BLOW / 2) for h in healths if 0 <= h <= GUNNER]
+    taken = max([round(t) for t in taken if abs(t - round(t)) < 0.15] or [0])
+    # Felled once the damage reaches his health: 60 takes 8 steps (7 leave half a point).
+    steps = 8 - taken
+    blows = max(1, (10 - spent) // 2)
+    def worth(zone):
+        chance = zone_chance(zone)
+        return (chance * felling_chance(steps - round(2 * HITS[zone][1]), blows - 1) +
+                (1 - chance) * felling_chance(steps, blows - 1), chance * HITS[zone][1])
+    return max(ZONES, key=worth)
+
+
+def fight_gunner(w, may_lose=False):
+    """The fight with the hold's gunner, begun in the warden's reach and fought with the weapon through
+    the action panel, aimed as felling_aim says: the bracket reads his health falling while he stands, he
+    shoots on his turns, and the battle ends with him down and the warden standing. False when he felled
+    the warden instead, where a loss may be."""
+    fought = fight(w, "Gunner", 4, aim=felling_aim, hand_over=False, may_lose=may_lose)
+    if fought is None:
+        return False
+    acts, healths = fought
+    # Felled in the warden's first turn, he had none of his own, and a missed shot may be read in no
+    # frame: the lost fight shows his shots. Seen acting, he shoots.
+    if acts and not any(act.startswith("struck") or " struck" in act for act in acts):
+        w.fail("the gunner was never seen shooting on his turn: %s" % acts)
+    if not acts:
+        say("the gunner was felled before he was seen acting")
+    png = w.shot("gunner-down")
+    if in_battle(w, png) or not ground(w, png, "blue") or struck(w, png, ground(w, png, "blue")) == "Defeated":
+        w.fail("the warden does not stand out of the battle after the gunner fight (%s)" % png)
+    walks_on(w, "Gunner")
+    return True
 
 
 def lose(w, name):
@@ -436,9 +603,15 @@ def lose(w, name):
         w.fail("the warden stood through 30 turns of the %s's" % name)
     if not os.path.exists(defeat):
         w.fail("no defeat was read over the fallen warden (last %s)" % png)
-    if not acts:
-        w.fail("the %s did nothing in the %d turns before the defeat" % (name, turn))
+    # The defeat came in its turn, so it struck him down; one that fells him in its first turn may show
+    # its shots in no frame that was read.
+    acts = acts or ["struck him down unseen"]
     say("the %s won after %d turns, where it %s; the defeat showed" % (name, turn, ", ".join(acts)))
+    respawned(w)
+
+
+def respawned(w):
+    """After the defeat's line, the run back without a restart: the warden at the respawn."""
     # The first room comes back: the elder's figure is seen again.
     w.wait(lambda png: ground(w, png, "purple") and w.find(png, "INVENTORY") and png, "the run again",
            attempts=200, name="respawn")
@@ -519,6 +692,26 @@ def settled(w, attempts=60):
     w.fail("the warden never stood still (last %s)" % png)
 
 
+def walks_on(w, name):
+    """After a won fight the run is back in play: a tap on the floor beside the warden walks him (a battle
+    held open by its fallen foe, or stuck in his turn, shows no row of action points too)."""
+    png = settled(w)
+    feet = ground(w, png, "blue")
+    if in_battle(w, png) or not feet:
+        w.fail("the battle with the %s is not over, or the warden is not seen (%s)" % (name, png))
+    w.tap(feet[0] - 70, feet[1] + 25)
+    for _ in range(20):
+        now = w.shot()
+        moved = ground(w, now, "blue")
+        if in_battle(w, now):
+            break
+        if not moved or abs(moved[0] - feet[0]) + abs(moved[1] - feet[1]) > 6 or \
+                w.changed(png, now, (0, 60, WIDTH, 560)) > 0.02:
+            say("after the %s fight a tap on the floor walked the warden" % name)
+            return
+    w.fail("after the %s fight no tap on the floor walked the warden (%s)" % (name, now))
+
+
 def walk_to(w, at, to, until=lambda png: False, stride=7.0):
     """Taps on the floor a stride at a time along the straight way from the world point where the warden
     stands to another, each seen through the camera that his figure locates in the frame; where he stands
@@ -550,36 +743,154 @@ def walk_to(w, at, to, until=lambda png: False, stride=7.0):
         at = ahead
 
 
-def check_saved_defeat(w, maze, items):
-    """What the store holds after the defeat and the close: the same maze, one death, the run going on
-    again, and the recovery container holding what the warden carried and the kit's bandages, each once."""
+def check_saved_defeat(w, maze, items, deaths):
+    """What the store holds after the defeats and the close: the same maze, the deaths, the run going on
+    again, and the recovery container holding what the warden carried and the kit's bandages, each once
+    after one death (a later one leaves what he carried then beside them)."""
     if saved(w, "MazeLayout") != maze:
         w.fail("the continued run's maze differs: %s against %s" % (saved(w, "MazeLayout"), maze))
-    if saved(w, "DeathCount") != "1" or saved(w, "State") != "1":
-        w.fail("the store holds %s deaths and the run's state %s" % (saved(w, "DeathCount"), saved(w, "State")))
+    if saved(w, "DeathCount") != str(deaths) or saved(w, "State") != "1":
+        w.fail("the store holds %s deaths of %d and the run's state %s" %
+               (saved(w, "DeathCount"), deaths, saved(w, "State")))
     held = saved_strings(saved(w, "Container.Recovery.Items") or "|")
-    if sorted(held) != sorted(saved_strings(items) + ["Bandage:2"]):
+    names = lambda listed: sorted(entry.split(":")[0] for entry in listed)
+    if sorted(held) != sorted(saved_strings(items) + ["Bandage:2"]) and \
+            (deaths == 1 or not set(names(saved_strings(items) + ["Bandage:2"])) <= set(names(held))):
         w.fail("the recovery container holds %s for the warden's %s and the kit" % (held, saved_strings(items)))
-    say("the store holds the same maze, one death and the recovery container's %s" % " ".join(held))
+    say("the store holds the same maze, %d deaths and the recovery container's %s" % (deaths, " ".join(held)))
 
 
-def to_the_hold(w, stood, maze):
-    """From where the warden stood at the close, through the doorway of the first room (a dead end) into
-    the hold beyond it, until its gunner (spawned as he comes near its spot) is seen or a battle begins."""
-    # The saved maze: each cell's walls, then its tile. The first room's doorway is on its north side (the
-    # grid's bottom, toward the second row) or its east; the gunner's spot is 20 units along both ways
-    # from the next room's middle.
-    walls = saved_ints(maze)[0]
-    along = (0, 1) if not walls & 8 else (1, 0)
-    way = lambda ahead, aside: (FIRST_CELL[0] + along[0] * ahead + along[1] * aside, 0.0,
-                                FIRST_CELL[1] + along[1] * ahead + along[0] * aside)
+# The maze (3 x 2 rooms of 56 units): the saved layout holds each cell's walls, row by row, the cell at
+# column c and row k standing at (56 c + 27.5, 56 k + 27.5) from the maze's origin; a wall's bit closes
+# its side: 2 the row before (south), 4 the next column (east), 8 the next row (north), 16 the column
+# before (west). A room with one doorway holds a camp, any other a hold, whose gunner stands 20 units east
+# and north of the middle facing south-west, seeing 8 units ahead within 60 degrees of his look.
+MAZE = tiles.description()
+COLUMNS, ROWS, ROOM = MAZE["maze"]["columns"], MAZE["maze"]["rows"], float(MAZE["tile"]["size"])
+SIDES = {2: (0, -1), 4: (1, 0), 8: (0, 1), 16: (-1, 0)}
+POST = tuple(MAZE["people"]["hold"][0]["at"])
+
+
+def maze_cells(maze):
+    """The saved maze as {(column, row): the sides open to a neighbour, as steps (dc, dk)}."""
+    walls = saved_ints(maze)[:COLUMNS * ROWS]
+    return {(i % COLUMNS, i // COLUMNS): [step for bit, step in SIDES.items() if not walls[i] & bit]
+            for i in range(COLUMNS * ROWS)}
+
+
+def room_middle(cell):
+    return world["Maze"][0] + ROOM * cell[0] + ROOM / 2 - 0.5, world["Maze"][2] + ROOM * cell[1] + ROOM / 2 - 0.5
+
+
+def in_room(cell, x, z):
+    middle = room_middle(cell)
+    return middle[0] + x, 0.0, middle[1] + z
+
+
+def first_hold(maze):
+    """The hold beyond the first room (a dead end), with the side it is entered from."""
+    cells = maze_cells(maze)
+    step = cells[(0, 0)][0]
+    hold = (step[0], step[1])
+    if len(cells[(0, 0)]) != 1 or len(cells[hold]) < 2:
+        raise SystemExit("%s: the maze of seed %d has no hold beyond a first room with one doorway: %s" %
+                         (NAME, SEED, cells))
+    return hold, step
+
+
+def next_hold(maze, hold):
+    """A hold beyond the first one (a room with more than one doorway), with the side it is entered from."""
+    cells = maze_cells(maze)
+    onward = [((hold[0] + dc, hold[1] + dk), (dc, dk)) for dc, dk in cells[hold]
+              if (hold[0] + dc, hold[1] + dk) != (0, 0) and len(cells[(hold[0] + dc, hold[1] + dk)]) > 1]
+    if not onward:
+        raise SystemExit("%s: the maze of seed %d has no second hold beyond the first: %s" % (NAME, SEED, cells))
+    return onward[0]
+
+
+# The ways up behind a hold's gunner from the doorway it is entered by, in the room's own units: along the
+# walls out of his sight to a few steps north-west (or south-east) of him, where his back is turned. His
+# spawner wakes him as the warden comes within 20 units, on the last leg, taken in one walk so that his
+# glances (each turns him 10 to 20 degrees) have little time to turn him toward the warden.
+BEHIND = {(0, 1): ((0, -22), (-10, -5), (-10, 15), (-8, 24), (1, 24.5), (16, 25.5)),
+          (1, 0): ((-22, 0), (-10, 15), (-8, 24), (1, 24.5), (16, 25.5)),
+          (0, -1): ((0, 22), (1, 24.5), (16, 25.5)),
+          (-1, 0): ((22, 0), (24.5, 1), (25.5, 16))}
+
+
+def doorway(cell, step, inside):
+    """The point of the doorway of a room toward a neighbour's side, that many units inside the room."""
+    return in_room(cell, step[0] * (ROOM / 2 - inside), step[1] * (ROOM / 2 - inside))
+
+
+def into_hold_unseen(w, stood, hold, entered):
+    """From where the warden stood, out of the first room by its doorway and up behind the hold's gunner
+    along its walls; then a tap on his body selects him (his bracket shows) and the next walks the warden
+    up to him, which starts the battle with the warden's turn, in the weapon's reach. Where he stood."""
     at = (stood[0], 0.0, stood[2])
-    for to in (way(21, 0), way(33, 0), way(70, 12)):
+    first = (hold[0] - entered[0], hold[1] - entered[1])
+    legs = [doorway(first, entered, 6), doorway(hold, (-entered[0], -entered[1]), 6)] + \
+        [in_room(hold, x, z) for x, z in BEHIND[entered]]
+    for k, to in enumerate(legs):
+        if k == len(legs) - 1:
+            # His spawner wakes him only while the warden stands 12 to 20 units off, as he does here, and
+            # looks only every few frames: the last leg waits for his orange ring (for a while: it may lie
+            # out of the frame).
+            for _ in range(40):
+                if alert_ring(w, w.shot()):
+                    break
+        # The last leg in one tap: it stays in the room, in sight of the camera.
+        at, png = walk_to(w, at, to, stride=17.0 if k == len(legs) - 1 else 7.0)
+        if in_battle(w, png):
+            # His glances turn him as he waits: he may have seen the warden first.
+            w.wait(lambda png: turn_begun(w, png) and png, "the player's turn", attempts=240)
+            say("the gunner saw the warden on his way up, and the battle began in the warden's turn")
+            return
+    # His body over the ring at his feet, drawn orange once he is up; where his post is projected through
+    # the camera until it is seen.
+    gunner = in_room(hold, *POST)
+    body = (gunner[0], MIDDLE, gunner[2])
+    for _ in range(6):
+        png = w.shot()
+        if in_battle(w, png):
+            break
+        feet = ground(w, png, "blue")
+        if not feet:
+            w.fail("the warden is not seen in %s" % png)
+        ring = alert_ring(w, png) or w.ring(png)
+        w.tap(*((ring[0], ring[1] - 8) if ring else project(body, rig_seeing(at, feet))))
+        # The walk up to him and the battle's start take some frames, the more the slower the game draws.
+        for _ in range(30):
+            png = w.shot()
+            if in_battle(w, png):
+                break
+    else:
+        w.fail("no battle began with taps on the gunner's body (last %s)" % png)
+    w.wait(lambda png: turn_begun(w, png) and png, "the player's turn", attempts=240)
+    say("the warden came up behind the gunner and the battle began in his turn")
+
+
+def into_hold_seen(w, near, hold, entered):
+    """From the world point where the warden stands, through the doorway of the room before the hold into
+    it and on toward its gunner's post, to 16 units short of it: his spawner calls him up only while the
+    warden stands 12 to 20 units off, and looks every few frames. Once his orange ring shows (or he sees
+    the warden first), taps on his body start the battle."""
+    at = (near[0], 0.0, near[2])
+    last = (hold[0] - entered[0], hold[1] - entered[1])
+    inside, post = doorway(hold, (-entered[0], -entered[1]), 10), in_room(hold, *POST)
+    far = math.hypot(post[0] - inside[0], post[2] - inside[2])
+    short = (post[0] + (inside[0] - post[0]) * 16 / far, 0.0, post[2] + (inside[2] - post[2]) * 16 / far)
+    for to in (doorway(last, entered, 6), inside, short):
         at, png = walk_to(w, at, to, lambda png: alert_ring(w, png))
         if in_battle(w, png) or alert_ring(w, png):
             break
     else:
-        w.fail("no gunner came in sight in the hold (%s)" % png)
+        for _ in range(40):
+            png = w.shot()
+            if in_battle(w, png) or alert_ring(w, png):
+                break
+        else:
+            w.fail("no gunner came in sight in the hold (%s)" % png)
     fight_start(w)
 
 
@@ -635,27 +946,81 @@ def main():
         trade(w)
         # The crates emptied, a battle starts, which saves the world with them.
         fight(w, "Boar", 2)
+        walks_on(w, "Boar")
         close(w)
         check_saved_run(w)
         maze, items, stood = saved(w, "MazeLayout"), saved(w, "Items"), saved(w, "Position")
     finally:
         w.close()
-    # The next start continues the run in the same maze with what the warden carried, and loses a fight
-    # to the gunner of the room north of the first, whose doorway is the first room's only one.
+    # The next start continues the run in the same maze with what the warden carried: he wins a fight
+    # with the gunner of the hold beyond the first room; the start after, where no fight was lost yet,
+    # loses one to the gunner of the next hold, who sees him coming.
     w = GameWindow(player, bundle, home, os.path.join(scratch, "player.log"), SEED, NAME)
     try:
-        x, y, _ = w.wait_for("CONTINUE", attempts=200, name="title-again")
-        w.tap(x, y)
-        inventory_holds(w, ["Coin", "Grenade"])
-        say("the continued run's inventory shows the coins and the grenade")
-        to_the_hold(w, saved_floats(stood), maze)
-        lose(w, "Gunner")
-        recovery_holds(w, ["Coin", "Grenade", "Band"])
-        drag_and_wheel(w)
-        close(w)
-        check_saved_defeat(w, maze, items)
+        deaths = second_launch(w, maze, stood)
     finally:
         w.close()
+    if not deaths:
+        w = GameWindow(player, bundle, home, os.path.join(scratch, "player.log"), SEED, NAME)
+        try:
+            third_launch(w, maze)
+            deaths = 1
+        finally:
+            w.close()
+    check_saved_defeat(w, maze, items, deaths)
+
+
+# A try at the first hold's gunner: the five blows of the warden's first turn, aimed as felling_aim says,
+# fell him with a chance of 0.87; else he shoots (34 to 40, three hits fell the warden) and backs off
+# each turn, and the warden walks up for a blow or two. Some 1 in 10 tries are lost, and a person who
+# loses tries again. Four tries leave some 1 in 10,000 of no fight won, and bound the case's time.
+TRIES = 4
+
+
+def second_launch(w, maze, stood):
+    """The continued run from the title's CONTINUE, the inventory showing what the warden carried: fights
+    with the first hold's gunner until one is won. The first comes upon him from behind at his post, from
+    where the store says the warden stood; after a defeat the gunner stands where that fight left him, and
+    the next walks in from the respawn until he shows and begins with taps on him. A lost fight shows the
+    defeat and the respawn, the first of them the recovery container and the camera's drag and wheel.
+    Then the close; the defeats."""
+    x, y, _ = w.wait_for("CONTINUE", attempts=200, name="title-again")
+    w.tap(x, y)
+    inventory_holds(w, ["Coin", "Grenade"])
+    say("the continued run's inventory shows the coins and the grenade")
+    hold, entered = first_hold(maze)
+    deaths = 0
+    for attempt in range(1, TRIES + 1):
+        if deaths:
+            into_hold_seen(w, RESPAWN, hold, entered)
+        else:
+            into_hold_unseen(w, saved_floats(stood), hold, entered)
+        if fight_gunner(w, may_lose=attempt < TRIES):
+            break
+        deaths += 1
+        os.replace(os.path.join(scratch, "defeat.png"), os.path.join(scratch, "defeat-%d.png" % deaths))
+        respawned(w)
+        if deaths == 1:
+            recovery_holds(w, ["Coin", "Grenade", "Band"])
+            drag_and_wheel(w)
+    close(w)
+    return deaths
+
+
+def third_launch(w, maze):
+    """With no fight lost yet, the run continued again from where the store says the warden stood, by
+    the felled gunner: through the first hold into the next, whose gunner shoots him down turn after turn;
+    the defeat, the respawn, the recovery container and the camera's drag and wheel; then the close."""
+    x, y, _ = w.wait_for("CONTINUE", attempts=200, name="title-third")
+    w.tap(x, y)
+    w.wait_for("INVENTORY", attempts=200, name="run-third")
+    hold, entered = first_hold(maze)
+    onward, step = next_hold(maze, hold)
+    into_hold_seen(w, saved_floats(saved(w, "Position")), onward, step)
+    lose(w, "Gunner")
+    recovery_holds(w, ["Coin", "Grenade", "Band"])
+    drag_and_wheel(w)
+    close(w)
 
 
 if __name__ == "__main__":
