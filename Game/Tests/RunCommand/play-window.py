@@ -199,7 +199,7 @@ def zone_buttons(w, png):
     for word, x, y in w.words(png):
         if re.fullmatch(r"(BODY|ARMS|HEAD|LEGS)\W?", word):
             at = y + 10
-        elif "%" in word:
+        elif re.fullmatch(r"\d{1,3}%\W?", word):
             at = y - 8
         else:
             continue
