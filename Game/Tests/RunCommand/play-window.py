@@ -192,13 +192,22 @@ def points_spent(w, png):
     return sum(1 for k in range(10) if w.pixel(png, 432 + 30 * k, 40)[0] < 100)
 
 
+def zone_caption(word):
+    """The zone a caption reading stands for: three of its four letters in place will do (the first
+    button's caption is read as "BOLY" now and then)."""
+    letters = re.sub(r"\W", "", word).upper()
+    return next((zone for zone in ZONES if len(letters) == 4 and sum(a == b for a, b in zip(letters, zone)) >= 3),
+                None)
+
+
 def zone_buttons(w, png):
     """The action panel's zone buttons as read, each by its caption or the chance under it (a reading may
     miss either): what was read and the point to tap, told apart by where they are drawn."""
     zones = []
     for word, x, y in w.words(png):
-        if re.fullmatch(r"(BODY|ARMS|HEAD|LEGS)\W?", word):
-            at = y + 10
+        caption = zone_caption(word)
+        if caption:
+            word, at = caption, y + 10
         elif re.fullmatch(r"\d{1,3}%\W?", word):
             at = y - 8
         else:
