@@ -203,8 +203,8 @@ def zone_caption(word):
 def zone_buttons(w, png):
     """The action panel's zone buttons as read, each by its caption or the chance under it (a reading may
     miss either): what was read and the point to tap, told apart by where they are drawn."""
-    zones = []
-    for word, x, y in w.words(png):
+    zones, words = [], w.words(png)
+    for word, x, y in words:
         caption = zone_caption(word)
         if caption:
             word, at = caption, y + 10
@@ -214,6 +214,12 @@ def zone_buttons(w, png):
             continue
         if all(abs(x - seen[1]) > 30 for seen in zones):
             zones.append((word, x, at))
+    # A chance read without its sign ("95" for 95%) counts on the row of the chances read.
+    row = next((y for word, _, y in words if re.fullmatch(r"\d{1,3}%\W?", word)), None)
+    for word, x, y in words:
+        if row is not None and abs(y - row) <= 6 and re.fullmatch(r"\d{2,3}\W{0,2}", word) and \
+                all(abs(x - seen[1]) > 30 for seen in zones):
+            zones.append((word, x, y - 8))
     return zones
 
 
