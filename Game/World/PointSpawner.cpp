@@ -145,8 +145,11 @@ void PointSpawner::OnUnitRemoved(Ref<Character> removed)
 
 void PointSpawner::SaveState()
 {
-    if (Exists(unit))
+    // A fallen unit is saved as removed: the next load draws a new one rather than raising the body.
+    if (Exists(unit) && unit->IsAlive())
         SaveUnit(id, unit);
+    else if (Exists(unit))
+        ForgetUnit(id);
 }
 
 void PointSpawner::OnDrawGizmos()

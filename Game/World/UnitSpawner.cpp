@@ -191,16 +191,22 @@ void UnitSpawner::OnUnitRemoved(Ref<Character> removed)
 
 void UnitSpawner::SaveState()
 {
-    if (Exists(unit))
+    if (Exists(unit) && unit->IsAlive())
     {
         SaveUnit(id, unit);
         if (Respawns)
             PE::PlayerPrefs::SetFloat(TimerKey(), 0.0f);
+        return;
     }
-    else if (Respawns)
-        PE::PlayerPrefs::SetFloat(TimerKey(), countdown);
+    // A fallen unit's body stays in the scene, but the save holds it as removed: saved as it lies, the
+    // next load would raise it whole where it fell.
+    const bool fallen = Exists(unit);
+    if (fallen)
+        ForgetUnit(id);
+    if (Respawns)
+        PE::PlayerPrefs::SetFloat(TimerKey(), fallen ? RespawnDelay : countdown);
     else
-        PE::PlayerPrefs::SetInt(DoneKey(), done ? 1 : 0);
+        PE::PlayerPrefs::SetInt(DoneKey(), done || fallen ? 1 : 0);
 }
 
 void UnitSpawner::OnDrawGizmos()

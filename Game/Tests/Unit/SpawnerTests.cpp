@@ -355,6 +355,58 @@ TEST(UnitSpawner, ARemovedRespawningUnitForgetsItsKeysAndComesBackAfterTheCountd
     EXPECT_TRUE(Exists(reloaded->unit));
 }
 
+// A felled unit's body lies where it fell until the scene goes; the save must not raise it again whole.
+TEST(UnitSpawner, AFallenUnitIsSavedAsRemovedAndTheNextLoadDoesNotRaiseIt)
+{
+    for (const bool respawns : {false, true})
+    {
+        World world;
+        Ref<M::UnitSpawner> spawner = world.Spawner<M::UnitSpawner>("Raider", {15, 0, 0}, respawns);
+        spawner->RespawnDelay = 30.0f;
+        spawner->OnPlayerAttached(world.save, world.player);
+        world.Keep(spawner->unit);
+        ASSERT_TRUE(Exists(spawner->unit));
+        spawner->SaveState();
+        spawner->unit->damage = spawner->unit->maxHealth;
+        spawner->SaveState();
+        EXPECT_FALSE(PE::PlayerPrefs::HasKey(M::UnitKey("Position", Str("Raider")))) << respawns;
+        EXPECT_FALSE(PE::PlayerPrefs::HasKey(M::UnitKey("Items", Str("Raider")))) << respawns;
+
+        // The next load, with the first spawner's scene gone.
+        spawner->get_gameObject()->SetActive(false);
+        Ref<M::UnitSpawner> reloaded = world.Spawner<M::UnitSpawner>("Raider", {15, 0, 0}, respawns);
+        world.save->SetCharacter(world.player);
+        world.Keep(reloaded->unit);
+        world.Keep(spawner->unit);
+        EXPECT_FALSE(Exists(reloaded->unit)) << respawns;
+        if (respawns)
+        {
+            EXPECT_EQ(reloaded->get_Countdown(), 30.0f) << "the delay of a removal";
+        }
+        else
+        {
+            EXPECT_TRUE(reloaded->get_Done());
+        }
+    }
+}
+
+TEST(PointSpawner, AFallenUnitIsSavedAsRemoved)
+{
+    World world;
+    Ref<M::PointSpawner> spawner = world.Spawner<M::PointSpawner>("Raider", {0, 0, 0});
+    spawner->spawnPoints = brenic::NewArrayOf<Ref<PE::Transform>>(1);
+    (*spawner->spawnPoints)[0] = world.Object("North", {0, 0, 15})->get_transform();
+    spawner->OnPlayerAttached(world.save, world.player);
+    world.Keep(spawner->unit);
+    ASSERT_TRUE(Exists(spawner->unit));
+    spawner->SaveState();
+    ASSERT_TRUE(PE::PlayerPrefs::HasKey(M::UnitKey("Position", Str("Raider"))));
+    spawner->unit->damage = spawner->unit->maxHealth;
+    spawner->SaveState();
+    EXPECT_FALSE(PE::PlayerPrefs::HasKey(M::UnitKey("Position", Str("Raider"))));
+    EXPECT_FALSE(PE::PlayerPrefs::HasKey(M::UnitKey("Items", Str("Raider"))));
+}
+
 TEST(UnitSpawner, TheLinkedKindsSetTheirComponentOnlyWhenTheUnitHasIt)
 {
     World world;
