@@ -398,10 +398,12 @@ def fight_start(w):
     """Taps on the hostile's body until a battle begins, then frames until the player's turn."""
     # Its body is found over the ring at its feet (red, or out of a battle an armed one's orange), and it
     # may roam. The first tap selects it, the next walks the warden up, which starts the battle.
-    for _ in range(12):
+    for taps in range(13):
         png = w.shot()
         if in_battle(w, png):
             break
+        if taps == 12:
+            w.fail("no battle began with taps on the hostile's body (last %s)" % png)
         feet = w.ring(png) or alert_ring(w, png)
         if not feet:
             w.fail("no hostile's ring in %s" % png)
@@ -678,6 +680,18 @@ def check_saved_run(w):
     say("the store holds the finished tutorial, the warden's %s, the emptied crates and the maze" % " ".join(items))
 
 
+def check_saved_felled(w):
+    """The felled gunner is gone from the store for good, so that the next start does not raise him where
+    he fell; the gunners not yet met have no record."""
+    records = w.preferences()
+    gunner = lambda key, part: re.fullmatch(r"Save\d+\.Unit\.Gunner[@_]\d+,\d+\.%s" % part, key)
+    gone = sorted(k for k, v in records.items() if gunner(k, "Done") and v[1] == "1")
+    kept = [k for k in records if gunner(k, "Position")]
+    if len(gone) != 1 or kept:
+        w.fail("the store holds %s as gone and %s as standing, for the one felled gunner" % (gone, kept))
+    say("the store holds the felled gunner as gone: %s" % gone[0])
+
+
 def saved_numbers(text, kind):
     """The numbers of an array as the game stores it: a base64 kind byte, then each number of four bytes."""
     import base64
@@ -825,12 +839,14 @@ def next_hold(maze, hold):
 
 # The ways up behind a hold's gunner from the doorway it is entered by, in the room's own units: along the
 # walls out of his sight to a few steps north-west (or south-east) of him, where his back is turned. His
-# spawner wakes him as the warden comes within 20 units, on the last leg, taken in one walk so that his
-# glances (each turns him 10 to 20 degrees) have little time to turn him toward the warden.
-BEHIND = {(0, 1): ((0, -22), (-10, -5), (-10, 15), (-8, 24), (1, 24.5), (16, 25.5)),
-          (1, 0): ((-22, 0), (-10, 15), (-8, 24), (1, 24.5), (16, 25.5)),
-          (0, -1): ((0, 22), (1, 24.5), (16, 25.5)),
-          (-1, 0): ((22, 0), (24.5, 1), (25.5, 16))}
+# spawner wakes him only while the warden stands 12 to 20 units off: the last leg but one ends some 16
+# units from his post, in the middle of that band whatever the walk's small misses, and the last is taken
+# in one walk so that his glances (each turns him 10 to 20 degrees) have little time to turn him toward
+# the warden.
+BEHIND = {(0, 1): ((0, -22), (-10, -5), (-10, 15), (-8, 24), (4.5, 24.5), (16, 25.5)),
+          (1, 0): ((-22, 0), (-10, 15), (-8, 24), (4.5, 24.5), (16, 25.5)),
+          (0, -1): ((0, 22), (4.5, 24.5), (16, 25.5)),
+          (-1, 0): ((22, 0), (24.5, 4.5), (25.5, 16))}
 
 
 def doorway(cell, step, inside):
@@ -887,25 +903,34 @@ def into_hold_unseen(w, stood, hold, entered):
 
 def into_hold_seen(w, near, hold, entered):
     """From the world point where the warden stands, through the doorway of the room before the hold into
-    it and on toward its gunner's post, to 16 units short of it: his spawner calls him up only while the
-    warden stands 12 to 20 units off, and looks every few frames. Once his orange ring shows (or he sees
-    the warden first), taps on his body start the battle."""
+    it and on toward its gunner's post, to 16 units short of it, where he waits a while: his spawner calls
+    him up only while the warden stands 12 to 20 units off, and looks every few frames. Then on toward the
+    post until his orange ring shows (or he sees the warden first), and taps on his body start the
+    battle."""
     at = (near[0], 0.0, near[2])
     last = (hold[0] - entered[0], hold[1] - entered[1])
     inside, post = doorway(hold, (-entered[0], -entered[1]), 10), in_room(hold, *POST)
     far = math.hypot(post[0] - inside[0], post[2] - inside[2])
     short = (post[0] + (inside[0] - post[0]) * 16 / far, 0.0, post[2] + (inside[2] - post[2]) * 16 / far)
-    for to in (doorway(last, entered, 6), inside, short):
-        at, png = walk_to(w, at, to, lambda png: alert_ring(w, png))
-        if in_battle(w, png) or alert_ring(w, png):
+    # Once there he is up, but his post lies beyond the warden's light and the fog of what he sees: the
+    # warden goes on toward it until the gunner's ring shows (or he sees the warden).
+    closer = [(post[0] + (inside[0] - post[0]) * k / far, 0.0, post[2] + (inside[2] - post[2]) * k / far)
+              for k in (10, 6)]
+    seen = lambda png: in_battle(w, png) or alert_ring(w, png)
+    for k, to in enumerate([doorway(last, entered, 6), inside, short] + closer):
+        at, png = walk_to(w, at, to, seen)
+        if seen(png):
+            break
+        if k == 2:
+            for _ in range(40):
+                png = w.shot()
+                if seen(png):
+                    break
+            else:
+                continue
             break
     else:
-        for _ in range(40):
-            png = w.shot()
-            if in_battle(w, png) or alert_ring(w, png):
-                break
-        else:
-            w.fail("no gunner came in sight in the hold (%s)" % png)
+        w.fail("no gunner came in sight in the hold (%s)" % png)
     fight_start(w)
 
 
@@ -975,6 +1000,7 @@ def main():
         deaths = second_launch(w, maze, stood)
     finally:
         w.close()
+    check_saved_felled(w)
     if not deaths:
         w = GameWindow(player, bundle, home, os.path.join(scratch, "player.log"), SEED, NAME)
         try:
