@@ -2,19 +2,19 @@
 """The game played through as a person plays it with the mouse, in the shipped game's window (run under
 xvfb-run) on a fresh preference folder: the first launch's tutorial to the title; a run on EASY where
 CHARACTER opens the sheet without the warden walking, a tap on the floor walks him, the room's crates are
-emptied into his pack and a grenade is sold to the trader, picked by a tap on his body; a fight with the
-boar won with the weapon through the action panel, where its health falls and it acts on its turn (it
-closes in, or a miss or its damage rises over the warden), after which a tap on the floor walks him on;
-the window's close, whose store holds all of it; the next start's CONTINUE with the same maze and what he
-carried, a walk along the next room's walls up behind its gunner and a fight begun in the weapon's reach
-and won through the action panel, where his health falls and he shoots on his turns (a lost fight is the
-defeat, and another is fought from the respawn until one is won); where none was lost, a third start
-walks on into the next hold, whose gunner shoots the warden down turn after turn: the defeat's line over
-him, then without a restart the warden at the respawn and the recovery container holding what he carried
-and the kit, each once; a drag pans the camera and the wheel zooms it, and the store holds the death and
-the recovery container. Only X events reach the game, at places found in its frames (captions read by
-tesseract, figures by their colours) or projected from the scene's world positions through the run's
-camera; the frames are read from the window, the save from the preference file.
+emptied into his pack and a grenade is sold to the trader, picked by a tap on his body; a fight with the boar
+won with the weapon through the action panel, where its health falls and it acts on its turn (it closes in, or
+a miss or its damage rises over the warden), after which a tap on the floor walks him on; the window's close,
+whose store holds all of it; the next start's CONTINUE with the same maze and what he carried, a walk along
+the next room's walls up behind its gunner and a fight begun in the weapon's reach and won through the action
+panel, where his health falls and he shoots on his turns (a lost fight is the defeat, and another is fought
+from the respawn until one is won), after which the store holds the felled gunner as gone for good; where none
+was lost, a third start walks on through his empty hold into the next, whose gunner shoots the warden down
+turn after turn: the defeat's line over him, then without a restart the warden at the respawn and the recovery
+container holding what he carried and the kit, each once; a drag pans the camera and the wheel zooms it, and
+the store holds the death and the recovery container. Only X events reach the game, at places found in its
+frames (captions read by tesseract, figures by their colours) or projected from the scene's world positions
+through the run's camera; the frames are read from the window, the save from the preference file.
     play-window.py <plimo-player> <game bundle> <run scene description> <plimo-test-wm-close> <scratch folder>"""
 import functools
 import math
