@@ -52,6 +52,26 @@ def rig_seeing(point, pixel, height=HEIGHT_ABOVE):
     return point[0] - seen[0], point[2] - seen[2]
 
 
+# The colour of a room lamp's glass as drawn.
+LAMP_GLASS = lambda r, g, b: r > 220 and g > 185 and 115 < b < 205 and r - b > 45
+
+
+def lamp_fix(w, png, guess, pixel, lamps):
+    """Where a frame shows the figure at a window pixel to stand, told by the first of the room lamps
+    (world points, the likeliest first) drawn near where the camera over the guess would show it; or None
+    where none is. A walk that trusts where it sent the warden adds up the small misses of its strides."""
+    rig = rig_seeing(guess, pixel)
+    for lamp in lamps:
+        x, y = project(lamp, rig)
+        if not (20 <= x < WIDTH - 20 and 10 <= y < 540):
+            continue
+        found = w.blob(png, LAMP_GLASS, (x - 50, y - 50, x + 50, y + 50), least=4)
+        if found:
+            seen = unproject(pixel, rig_seeing(lamp, found[:2]))
+            return seen[0], 0.0, seen[2]
+    return None
+
+
 def scene_positions(scene):
     """The world positions of the scene description's root objects, by name (the first of a name)."""
     import json

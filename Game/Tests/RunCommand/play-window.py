@@ -29,8 +29,8 @@ import time
 # The shared helpers beside this script, imported without leaving compiled files in the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from game_window import (FIGURES, MIDDLE, ONE_THREAD, WIDTH, GameWindow, local_positions, play_tutorial, project,
-                         raw_pixel, rig_seeing, saved_strings, scene_positions)
+from game_window import (FIGURES, MIDDLE, ONE_THREAD, WIDTH, GameWindow, lamp_fix, local_positions, play_tutorial,
+                         project, raw_pixel, rig_seeing, saved_strings, scene_positions)
 
 # The maze's sizes and where its people stand come from the maze's own description.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "SampleData", "Game",
@@ -744,20 +744,25 @@ def walks_on(w, name):
 def walk_to(w, at, to, until=lambda png: False, stride=7.0):
     """Taps on the floor a stride at a time along the straight way from the world point where the warden
     stands to another, each seen through the camera that his figure locates in the frame; where he stands
-    then and the frame. It stops when a battle begins or a frame shows what the check looks for."""
-    while True:
+    then and the frame. It stops when a battle begins or a frame shows what the check looks for. After
+    each stride a room's lamp tells where he stopped (a stride may end short by a crate or a wall's end),
+    to within a little: the last unit is not walked again, and a point he cannot reach is given up after
+    a few strides more than the way takes."""
+    strides = math.ceil(math.hypot(to[0] - at[0], to[2] - at[2]) / stride) + 3
+    for _ in range(strides + 1):
         png = settled(w)
         if in_battle(w, png) or until(png):
             return at, png
-        dx, dz = to[0] - at[0], to[2] - at[2]
-        length = math.hypot(dx, dz)
-        if length < 0.5:
-            return at, png
-        k = min(1.0, stride / length)
-        ahead = (at[0] + dx * k, 0.0, at[2] + dz * k)
         feet = ground(w, png, "blue")
         if not feet:
             w.fail("the warden is not seen in %s" % png)
+        at = lamp_fix(w, png, at, feet, lamps_near(at)) or at
+        dx, dz = to[0] - at[0], to[2] - at[2]
+        length = math.hypot(dx, dz)
+        if length < 1.0:
+            return at, png
+        k = min(1.0, stride / length)
+        ahead = (at[0] + dx * k, 0.0, at[2] + dz * k)
         still = os.path.join(scratch, "walk-from.png")
         shutil.copy(png, still)
         w.tap(*project(ahead, rig_seeing((at[0], 0.0, at[2]), feet)))
@@ -770,6 +775,7 @@ def walk_to(w, at, to, until=lambda png: False, stride=7.0):
                     w.changed(still, now, (0, 60, WIDTH, 560)) > 0.02:
                 break
         at = ahead
+    return at, png
 
 
 def check_saved_defeat(w, maze, items, deaths):
@@ -814,6 +820,18 @@ def room_middle(cell):
 def in_room(cell, x, z):
     middle = room_middle(cell)
     return middle[0] + x, 0.0, middle[1] + z
+
+
+# Each room's lamp, in its corner of the room.
+LAMP = MAZE["lamp"]
+
+
+def lamps_near(at):
+    """The lamps of the room of a world point and of the rooms around it, the nearest rooms first."""
+    here = int((at[0] - world["Maze"][0]) // ROOM), int((at[2] - world["Maze"][2]) // ROOM)
+    cells = sorted(((here[0] + i, here[1] + k) for i in (-1, 0, 1) for k in (-1, 0, 1)),
+                   key=lambda c: abs(c[0] - here[0]) + abs(c[1] - here[1]))
+    return [(lamp[0], LAMP["height"], lamp[2]) for lamp in (in_room(cell, *LAMP["at"]) for cell in cells)]
 
 
 def first_hold(maze):

@@ -20,7 +20,7 @@ import sys
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from game_window import GameWindow, play_tutorial, project, rig_seeing, scene_positions, unproject
+from game_window import GameWindow, lamp_fix, play_tutorial, project, rig_seeing, scene_positions
 
 # The play-through's ways of walking the maze and reading the store, which take the same arguments.
 _spec = importlib.util.spec_from_file_location("play_window", os.path.join(HERE, "play-window.py"))
@@ -52,9 +52,6 @@ KEY_ITEMS = ("Seal", "Chart", "Key")
 BEFORE_BOX = 2.6
 # The part of a frame that shows the world, between the battle's row and the buttons.
 VIEW = (0, 70, 1136, 560)
-# Each room's lamp, and the colour of its glass as drawn.
-LAMP = tiles.description()["lamp"]
-LAMP_GLASS = lambda r, g, b: r > 220 and g > 185 and 115 < b < 205 and r - b > 45
 # The run starts in the maze's first cell.
 START_CELL = (0, 0)
 # How far a doorway is crossed from its middle, away from the raider's corner of the room.
@@ -170,24 +167,7 @@ class Warden:
 
     def located(self, w, png):
         """Where the frame shows him, by the lamp nearest to where he was sent."""
-        here = tile_cell(self.at)
-        cells = sorted(((here[0] + i, here[1] + k) for i in (-1, 0, 1) for k in (-1, 0, 1)),
-                       key=lambda c: abs(c[0] - here[0]) + abs(c[1] - here[1]))
-        for cell in cells:
-            lamp = point(cell, *LAMP["at"])
-            lamp = (lamp[0], LAMP["height"], lamp[2])
-            x, y = project(lamp, self.rig())
-            if not (20 <= x < play.WIDTH - 20 and 10 <= y < 540):
-                continue
-            found = w.blob(png, LAMP_GLASS, (x - 50, y - 50, x + 50, y + 50), least=4)
-            if found:
-                seen = unproject(self.pixel, rig_seeing(lamp, found[:2]))
-                self.at = (seen[0], 0.0, seen[2])
-                return
-
-
-def tile_cell(at):
-    return int((at[0] - MAZE[0]) // SIZE), int((at[2] - MAZE[1]) // SIZE)
+        self.at = lamp_fix(w, png, self.at, self.pixel, play.lamps_near(self.at)) or self.at
 
 
 def key_items_shown(w, png):
