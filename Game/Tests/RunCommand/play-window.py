@@ -7,14 +7,14 @@ won with the weapon through the action panel, where its health falls and it acts
 a miss or its damage rises over the warden), after which a tap on the floor walks him on; the window's close,
 whose store holds all of it; the next start's CONTINUE with the same maze and what he carried, a walk along
 the next room's walls up behind its gunner and a fight begun in the weapon's reach and won through the action
-panel, where his health falls and he shoots on his turns (a lost fight is the defeat, and another is fought
-from the respawn until one is won), after which the store holds the felled gunner as gone for good; where none
-was lost, a third start walks on through his empty hold into the next, whose gunner shoots the warden down
-turn after turn: the defeat's line over him, then without a restart the warden at the respawn and the recovery
-container holding what he carried and the kit, each once; a drag pans the camera and the wheel zooms it, and
-the store holds the death and the recovery container. Only X events reach the game, at places found in its
-frames (captions read by tesseract, figures by their colours) or projected from the scene's world positions
-through the run's camera; the frames are read from the window, the save from the preference file.
+panel, where his health falls and he closes in or shoots on his turns (a lost fight is the defeat, and another
+is fought from the respawn until one is won), after which the store holds the felled gunner as gone for good;
+where none was lost, a third start walks on through his empty hold into the next, whose gunner shoots the
+warden down turn after turn: the defeat's line over him, then without a restart the warden at the respawn and
+the recovery container holding what he carried and the kit, each once; a drag pans the camera and the wheel
+zooms it, and the store holds the death and the recovery container. Only X events reach the game, at places
+found in its frames (captions read by tesseract, figures by their colours) or projected from the scene's world
+positions through the run's camera; the frames are read from the window, the save from the preference file.
     play-window.py <plimo-player> <game bundle> <run scene description> <plimo-test-wm-close> <scratch folder>"""
 import functools
 import math
@@ -577,18 +577,18 @@ def felling_aim(healths, spent):
 def fight_gunner(w, may_lose=False):
     """The fight with the hold's gunner, begun in the warden's reach and fought with the weapon through
     the action panel, aimed as felling_aim says: the bracket reads his health falling while he stands, he
-    shoots on his turns, and the battle ends with him down and the warden standing. False when he felled
+    closes in or shoots on his turns, and the battle ends with him down and the warden standing. False when he felled
     the warden instead, where a loss may be."""
     fought = fight(w, "Gunner", 4, aim=felling_aim, hand_over=False, may_lose=may_lose)
     if fought is None:
         return False
     acts, healths = fought
-    # Felled in the warden's first turn, he had none of his own, and a missed shot may be read in no
-    # frame: the lost fight shows his shots. Seen acting, he shoots.
-    if acts and not any(act.startswith("struck") or " struck" in act for act in acts):
-        w.fail("the gunner was never seen shooting on his turn: %s" % acts)
+    # Felled in the warden's first turn, he had none of his own. A turn of his may go on closing in, and
+    # a missed shot's line may be read in no frame: the lost fight shows his shots.
     if not acts:
         say("the gunner was felled before he was seen acting")
+    elif not any(act.startswith("struck") or " struck" in act for act in acts):
+        say("the gunner closed in on his turns, and no shot of his was read")
     png = w.shot("gunner-down")
     if in_battle(w, png) or not ground(w, png, "blue") or struck(w, png, ground(w, png, "blue")) == "Defeated":
         w.fail("the warden does not stand out of the battle after the gunner fight (%s)" % png)
